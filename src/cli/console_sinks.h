@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "sinks.h"
+
+namespace orbent::cli {
+
+// Draws progress as a one-line bar on a terminal; stays silent when the
+// stream is not one, so pipes and logs get only the messages.
+class ConsoleProgress : public ProgressSink {
+ public:
+  ConsoleProgress(std::FILE* stream, bool enabled);
+  void SetMax(int32_t max) override;
+  void SetPosition(int32_t position) override;
+  // Ends the bar's line, if one was drawn, so the next text starts clean.
+  void EndLine();
+
+ private:
+  std::FILE* stream_;
+  bool enabled_;
+  int32_t max_ = 100;
+  int last_percent_ = -1;
+  bool drawn_ = false;
+};
+
+// Prints every message as lines on a stream (UTF-8).
+class ConsoleMessages : public MessageSink {
+ public:
+  ConsoleMessages(std::FILE* stream, ConsoleProgress& progress);
+  void ShowMessage(const std::string& text) override;
+
+ private:
+  std::FILE* stream_;
+  ConsoleProgress& progress_;
+};
+
+}  // namespace orbent::cli

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace orbent::cli {
+
+// The facts `orbent-patch --info` prints about a patch, one "name: value"
+// line each. Throws PatchFormatError for a damaged patch.
+std::string DescribePatch(std::span<const uint8_t> patch_bytes,
+                          const std::string& patch_name);
+
+// Lower-case hex SHA-256 of the bytes.
+std::string Sha256Hex(std::span<const uint8_t> bytes);
+
+}  // namespace orbent::cli

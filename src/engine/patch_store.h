@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace orbent {
+
+// Name under which the patch is written out for a job.
+inline constexpr std::string_view PatchTempFileName = "marlock0.9.cpf";
+
+// The bytes of a resource built into the executable, or an empty span with
+// found == false. The only resource is the translation patch, type "CPF",
+// name "PATCH".
+struct ResourceBytes {
+  bool found = false;
+  std::span<const uint8_t> bytes;
+};
+ResourceBytes FindResource(std::string_view type, std::string_view name);
+
+// The embedded translation patch. Throws ResourceError if it is missing.
+std::span<const uint8_t> EmbeddedPatch();
+
+// Writes the resource's bytes whole to a new file `file_name`, created
+// exclusively (an existing file or link at that name is an error, never
+// followed) with owner-only permissions. Throws ResourceError when there is no
+// such resource (nothing is written) and IoError when the file cannot be
+// created or written (a partly written file is removed).
+void ExtractResourceToFile(std::string_view type, std::string_view name,
+                           const std::string& file_name);
+
+}  // namespace orbent

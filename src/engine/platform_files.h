@@ -1,0 +1,93 @@
+#pragma once
+
+// The few file-system services the engine needs, in the platform's terms.
+// Everything here is POSIX; a Windows or macOS build replaces this file and
+// platform_files.cpp only. Every function that fails throws IoError naming
+// the file and the reason.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbent {
+
+inline constexpr char kPathSeparator = '/';
+inline constexpr const char* kLineBreak = "\n";
+
+// The user's temporary directory: $TMPDIR if set and not empty, else "/tmp",
+// always ending with the path separator.
+std::string GetTempDirectory();
+
+namespace platform {
+
+enum class FileKind { kMissing, kRegular, kDirectory, kOther };
+
+// What is at `path`, following links. Never throws.
+FileKind GetFileKind(const std::string& path);
+
+// Throws IoError ("File access denied") when the file at `path` may not be
+// written: it has no write permission bits at all (read-only, whoever asks,
+// root included) or the caller may not write it. Returns its permission bits.
+unsigned RequireWritableFile(const std::string& path);
+
+// Reads the whole file.
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+
+// Fills `out` from the start of the file, up to out.size() bytes; the rest of
+// `out` is left as it is. Returns the number of bytes read.
+size_t ReadFilePrefix(const std::string& path, std::span<uint8_t> out);
+
+// Creates `path` as a new file (an existing file or link there is an error,
+// never followed) with the given permission bits, and writes `bytes` to it.
+// A partly written file is removed before the error is thrown.
+void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes,
+                  unsigned permissions);
+
+// A file created under a fresh unique name beside some destination, removed
+// again unless it is moved onto the destination with CommitTo.
+class StagedFile {
+ public:
+  // Creates the staging file in the directory of `destination`, readable and
+  // writable as a new file of the user's would be.
+  explicit StagedFile(const std::string& destination);
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // Fills the staging file with the content of `source`, which is only read.
+  void CopyFrom(const std::string& source);
+  // Writes `bytes` as the whole content, flushed to disk, with `permissions`.
+  void Write(std::span<const uint8_t> bytes, unsigned permissions);
+  // Renames the staging file onto the destination and flushes the directory.
+  void CommitTo(const std::string& destination);
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+// A private directory (mode 0700, unique name) under the temporary directory,
+// removed with everything in it when the object goes away or on Remove.
+class PrivateTempDirectory {
+ public:
+  PrivateTempDirectory();
+  ~PrivateTempDirectory();
+  PrivateTempDirectory(const PrivateTempDirectory&) = delete;
+  PrivateTempDirectory& operator=(const PrivateTempDirectory&) = delete;
+
+  // The directory, ending with the path separator.
+  const std::string& path() const { return path_; }
+  void Remove() noexcept;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace platform
+}  // namespace orbent

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orbent {
+
+// Receives the texts the engine shows to the user (UTF-8). ShowMessage returns
+// once the user has dismissed the text; the window shows a modal box, the
+// command line prints a line.
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+// Receives progress as a position between 0 and a maximum. The minimum is
+// always 0; values may exceed 65,535.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  virtual void SetMax(int32_t max) = 0;
+  virtual void SetPosition(int32_t position) = 0;
+};
+
+// A progress sink for callers that show no progress.
+class NullProgressSink : public ProgressSink {
+ public:
+  void SetMax(int32_t) override {}
+  void SetPosition(int32_t) override {}
+};
+
+}  // namespace orbent

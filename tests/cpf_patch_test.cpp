@@ -1,0 +1,91 @@
+#include "cpf_patch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "errors.h"
+#include "test_support.h"
+
+namespace orbent {
+namespace {
+
+using testing::Bytes;
+using testing::MakeCpf;
+
+TEST(ParseCpfTest, ListsRecordsWithTheirPositions) {
+  Bytes patch = MakeCpf(16, {{2, {1, 2, 3}}, {0, {}}, {10, {9}}});
+  CpfPatch parsed = ParseCpf(patch, "p.cpf");
+  EXPECT_EQ(parsed.target_size, 16u);
+  ASSERT_EQ(parsed.records.size(), 3u);
+  EXPECT_EQ(parsed.records[0].offset, 2u);
+  EXPECT_EQ(parsed.records[0].length, 3u);
+  EXPECT_EQ(parsed.records[0].data_pos, 14u);
+  EXPECT_EQ(parsed.records[0].next_pos, 17u);
+  EXPECT_EQ(parsed.records[1].length, 0u);  // a zero-length record still counts
+  EXPECT_EQ(parsed.records[1].next_pos, 23u);
+  EXPECT_EQ(parsed.records[2].next_pos, 30u);
+  EXPECT_EQ(parsed.end_marker_pos, 30u);
+  EXPECT_EQ(parsed.data_bytes, 4u);
+}
+
+TEST(ParseCpfTest, EndMarkerValueInAnOffsetFieldEndsTheList) {
+  // Whatever follows the marker is never read, even garbage.
+  Bytes patch = MakeCpf(8, {{1, {5}}});
+  patch.insert(patch.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+  CpfPatch parsed = ParseCpf(patch, "p.cpf");
+  EXPECT_EQ(parsed.records.size(), 1u);
+  EXPECT_EQ(parsed.end_marker_pos, 15u);
+}
+
+TEST(ParseCpfTest, MagicIsNotExamined) {
+  Bytes patch = MakeCpf(4, {{0, {1}}});
+  patch[0] = 'X';
+  EXPECT_EQ(ParseCpf(patch, "p.cpf").records.size(), 1u);
+}
+
+struct MalformedCase {
+  const char* name;
+  Bytes patch;
+  const char* fault;  // part of the error text
+};
+
+Bytes Cut(Bytes bytes, size_t drop) {
+  bytes.resize(bytes.size() - drop);
+  return bytes;
+}
+
+TEST(ParseCpfTest, RefusesMalformedPatchesNamingFileAndFault) {
+  const MalformedCase cases[] = {
+      {"empty file", {}, "shorter than the 12 bytes"},
+      {"header only", Cut(MakeCpf(8, {}), 4), "shorter than the 12 bytes"},
+      {"no end marker", Cut(MakeCpf(8, {{0, {1, 2}}}), 4), "before its end marker"},
+      {"half an end marker", Cut(MakeCpf(8, {{0, {1, 2}}}), 2),
+       "before its end marker"},
+      {"record header cut", Cut(MakeCpf(8, {{0, {}}}), 5), "cut off by the end"},
+      {"record data cut", Cut(MakeCpf(8, {{0, {1, 2, 3}}}), 5), "runs past the end"},
+      {"record past target", MakeCpf(8, {{6, {1, 2, 3}}}), "past the target size"},
+      {"offset near 4 GiB", MakeCpf(8, {{0xFFFFFFFF, {1}}}), "past the target size"},
+      {"zero target", MakeCpf(0, {{0, {1}}}), "past the target size"},
+      {"late bad record", MakeCpf(8, {{0, {1}}, {1, {2}}, {7, {3, 4}}}),
+       "past the target size"},
+  };
+  for (const MalformedCase& c : cases) {
+    try {
+      ParseCpf(c.patch, "/some dir/bad.cpf");
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const PatchFormatError& e) {
+      std::string text = e.what();
+      EXPECT_NE(text.find("\"/some dir/bad.cpf\""), std::string::npos) << c.name << ": " << text;
+      EXPECT_NE(text.find(c.fault), std::string::npos) << c.name << ": " << text;
+    }
+  }
+}
+
+TEST(ParseCpfTest, RecordEndingExactlyAtTargetSizeIsAccepted) {
+  Bytes patch = MakeCpf(8, {{5, {1, 2, 3}}, {8, {}}});
+  EXPECT_EQ(ParseCpf(patch, "p.cpf").records.size(), 2u);
+}
+
+}  // namespace
+}  // namespace orbent

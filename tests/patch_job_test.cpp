@@ -1,0 +1,244 @@
+#include "patch_job.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cpf_patch.h"
+#include "errors.h"
+#include "patch_store.h"
+#include "test_support.h"
+
+namespace orbent {
+namespace {
+
+using testing::Bytes;
+
+constexpr size_t kRomSize = 8 * 1024 * 1024;
+constexpr const char* kRomName = "내 롬 [test] (1).gba";
+
+class PatchJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rom_ = testing::MakeRom("MARLOCKVESTA", kRomSize);
+    testing::WriteFile(rom_path(), rom_);
+  }
+
+  std::string rom_path() const { return work_ / kRomName; }
+  std::string output_path() const { return work_ / std::string(PatchedRomFileName); }
+
+  PatchJobResult Run(const PatchJobOptions& options = {}) {
+    return RunPatchJobDetailed(rom_path(), progress_, messages_, options);
+  }
+
+  // After any job: nothing in the temp directory, only the expected names
+  // beside the ROM, and the ROM as it was.
+  void ExpectCleanAfterwards(const std::vector<std::string>& names_beside_rom) {
+    EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+    EXPECT_EQ(testing::ListDir(work_.path()), names_beside_rom);
+    EXPECT_EQ(testing::ReadFile(rom_path()), rom_);
+  }
+
+  testing::ScratchDir work_;
+  testing::ScratchDir tmp_;
+  testing::TmpDirOverride tmp_override_{tmp_.path()};
+  Bytes rom_;
+  testing::RecordingProgress progress_;
+  testing::RecordingMessages messages_;
+};
+
+TEST_F(PatchJobTest, WritesThePatchedCopyBesideTheRom) {
+  PatchJobResult result = Run();
+
+  EXPECT_EQ(result.outcome, PatchJobOutcome::Finished);
+  EXPECT_TRUE(result.patched);
+  EXPECT_EQ(result.output_path, output_path());
+  Bytes patch(EmbeddedPatch().begin(), EmbeddedPatch().end());
+  Bytes output = testing::ReadFile(output_path());
+  EXPECT_EQ(output.size(), 12'582'912u);
+  EXPECT_TRUE(output == testing::ApplyByHand(patch, rom_));
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"패치 성공\n" + output_path()});
+
+  // Progress runs over the patch file: one position per record, each the
+  // offset of the next record, ending at the end marker.
+  CpfPatch parsed = ParseCpf(patch, "embedded");
+  EXPECT_EQ(progress_.maxima, std::vector<int32_t>{static_cast<int32_t>(patch.size())});
+  ASSERT_EQ(progress_.positions.size(), parsed.records.size());
+  for (size_t i = 0; i < parsed.records.size(); ++i) {
+    ASSERT_EQ(progress_.positions[i], static_cast<int32_t>(parsed.records[i].next_pos));
+  }
+  EXPECT_EQ(progress_.positions.back(), static_cast<int32_t>(patch.size() - 4));
+
+  ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
+}
+
+TEST_F(PatchJobTest, PatchingTheEarlierOutputAgainGivesTheSameContent) {
+  ASSERT_TRUE(Run().patched);
+  Bytes first = testing::ReadFile(output_path());
+  messages_ = {};
+  ASSERT_TRUE(RunPatchJobDetailed(output_path(), progress_, messages_).patched);
+  EXPECT_TRUE(testing::ReadFile(output_path()) == first);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"패치 성공\n" + output_path()});
+}
+
+TEST_F(PatchJobTest, WrongOrMissingRomWritesNothing) {
+  const std::pair<const char*, Bytes> cases[] = {
+      {"other title", testing::MakeRom("MARLOCKVEST", 4096)},
+      {"lower-case title", testing::MakeRom("marlockvesta", 4096)},
+      {"too short for a header", Bytes(100, 'M')},
+  };
+  for (const auto& [name, rom] : cases) {
+    SCOPED_TRACE(name);
+    rom_ = rom;
+    testing::WriteFile(rom_path(), rom_);
+    messages_ = {};
+    EXPECT_EQ(Run().outcome, PatchJobOutcome::WrongRom);
+    EXPECT_EQ(messages_.texts, std::vector<std::string>{"잘못된 롬파일을 선택하셨습니다."});
+    ExpectCleanAfterwards({kRomName});
+  }
+
+  messages_ = {};
+  PatchJobResult missing =
+      RunPatchJobDetailed(work_ / "gone.gba", progress_, messages_);
+  EXPECT_EQ(missing.outcome, PatchJobOutcome::WrongRom);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"잘못된 롬파일을 선택하셨습니다."});
+  EXPECT_TRUE(progress_.maxima.empty());
+}
+
+TEST_F(PatchJobTest, ReadOnlyRomGivesAWritableOutput) {
+  ::chmod(rom_path().c_str(), 0444);
+  ASSERT_TRUE(Run().patched);
+  struct stat st;
+  ASSERT_EQ(::stat(output_path().c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+  ASSERT_EQ(::stat(rom_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
+}
+
+TEST_F(PatchJobTest, ReplacesAWritableEarlierOutput) {
+  testing::WriteFile(output_path(), {1, 2, 3});
+  ASSERT_TRUE(Run().patched);
+  EXPECT_EQ(testing::ReadFile(output_path()).size(), 12'582'912u);
+}
+
+TEST_F(PatchJobTest, FailuresLeaveEarlierOutputAndNoTemporaryFiles) {
+  struct FailureCase {
+    const char* name;
+    std::function<void()> arrange;
+    std::function<void()> run;
+    std::string expected_text;
+  };
+  testing::ScratchDir patches;
+  const FailureCase cases[] = {
+      {"read-only earlier output",
+       [this] {
+         testing::WriteFile(output_path(), {7, 7});
+         ::chmod(output_path().c_str(), 0444);
+       },
+       [this] { Run(); },
+       "Cannot write \"" + output_path() + "\": File access denied"},
+      {"directory at the output name",
+       [this] { ::mkdir(output_path().c_str(), 0755); },
+       [this] { Run(); },
+       "Cannot replace \"" + output_path() + "\": File access denied"},
+      {"damaged patch file",
+       [&] {
+         testing::WriteFile(output_path(), {7, 7});
+         testing::WriteFile(patches / "bad.cpf", testing::MakeCpf(16, {{15, {1, 2}}}));
+       },
+       [&] {
+         PatchJobOptions options;
+         options.patch_path = patches / "bad.cpf";
+         Run(options);
+       },
+       "The patch \"" + (patches / "bad.cpf") + "\" is damaged"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    Bytes before;
+    bool output_was_file = testing::Exists(output_path()) &&
+                           !std::filesystem::is_directory(output_path());
+    if (output_was_file) before = testing::ReadFile(output_path());
+    try {
+      c.run();
+      ADD_FAILURE() << "no error";
+    } catch (const PatchError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, c.expected_text.size()), c.expected_text);
+    }
+    if (output_was_file) {
+      EXPECT_EQ(testing::ReadFile(output_path()), before);
+    }
+    EXPECT_EQ(testing::ListDir(work_.path()),
+              (std::vector<std::string>{kRomName, std::string(PatchedRomFileName)}));
+    // Put the output name back to nothing for the next case.
+    ::chmod(output_path().c_str(), 0755);
+    std::filesystem::remove_all(output_path());
+  }
+  ExpectCleanAfterwards({kRomName});
+}
+
+TEST_F(PatchJobTest, MissingTempDirectoryIsAClearError) {
+  testing::TmpDirOverride missing(tmp_ / "not-there");
+  try {
+    Run();
+    FAIL() << "no error";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create a temporary directory in \"" +
+                                         (tmp_ / "not-there/") + "\": File not found");
+  }
+  ExpectCleanAfterwards({kRomName});
+}
+
+TEST_F(PatchJobTest, UnwritableDirectoryIsAnAccessErrorEvenForRoot) {
+  testing::OpenUpForEveryone(tmp_.path());
+  ::chmod(work_.path().c_str(), 0555);
+  testing::ChildResult child = testing::RunUnprivileged([this](std::string& report) {
+    testing::RecordingProgress progress;
+    testing::RecordingMessages messages;
+    try {
+      RunPatchJob(rom_path(), progress, messages);
+    } catch (const IoError& e) {
+      report = e.what();
+      return 0;
+    }
+    return 1;
+  });
+  EXPECT_EQ(child.exit_code, 0) << child.report;
+  EXPECT_EQ(child.report,
+            "Cannot create a file in \"" + work_.path() + "\": File access denied");
+  ExpectCleanAfterwards({kRomName});
+}
+
+TEST_F(PatchJobTest, RomPathWithoutDirectoryWritesIntoTheCurrentDirectory) {
+  char saved[4096];
+  ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(::chdir(work_.path().c_str()), 0);
+  PatchJobResult result = RunPatchJobDetailed(kRomName, progress_, messages_);
+  ASSERT_EQ(::chdir(saved), 0);
+  EXPECT_TRUE(result.patched);
+  EXPECT_EQ(result.output_path, std::string(PatchedRomFileName));
+  EXPECT_EQ(messages_.texts,
+            std::vector<std::string>{"패치 성공\n" + std::string(PatchedRomFileName)});
+  ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
+}
+
+TEST(OutputPathTest, UsesTheDirectoryUpToTheLastSlash) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/u/roms/a.gba", "/home/u/roms/모라비네 (K) [v0.9].gba"},
+      {"/a.gba", "/모라비네 (K) [v0.9].gba"},
+      {"a.gba", "모라비네 (K) [v0.9].gba"},
+      {"dir\\a.gba", "모라비네 (K) [v0.9].gba"},  // a backslash is a letter here
+      {"rel/sub/-a.gba", "rel/sub/모라비네 (K) [v0.9].gba"},
+  };
+  for (const auto& [rom, output] : cases) EXPECT_EQ(OutputPathFor(rom), output) << rom;
+}
+
+}  // namespace
+}  // namespace orbent

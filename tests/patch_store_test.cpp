@@ -1,0 +1,69 @@
+#include "patch_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "errors.h"
+#include "platform_files.h"
+#include "test_support.h"
+
+namespace orbent {
+namespace {
+
+using testing::Bytes;
+
+TEST(PatchStoreTest, ExtractsTheBuiltInPatchByteForByte) {
+  testing::ScratchDir dir;
+  std::string file = dir / std::string(PatchTempFileName);
+  ExtractResourceToFile("CPF", "PATCH", file);
+
+  Bytes written = testing::ReadFile(file);
+  EXPECT_EQ(written, testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE));
+  ASSERT_GE(written.size(), 4u);
+  EXPECT_EQ(std::string(written.end() - 4, written.end()), "#EOF");
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // the patch is nobody else's business
+}
+
+TEST(PatchStoreTest, UnknownResourceIsAnErrorAndWritesNothing) {
+  testing::ScratchDir dir;
+  try {
+    ExtractResourceToFile("CPF", "MISSING", dir / "x.cpf");
+    FAIL() << "unknown resource extracted";
+  } catch (const ResourceError& e) {
+    EXPECT_STREQ(e.what(), "Resource MISSING not found");
+  }
+  EXPECT_TRUE(testing::ListDir(dir.path()).empty());
+}
+
+TEST(PatchStoreTest, NeverWritesThroughSomethingAlreadyThere) {
+  testing::ScratchDir dir;
+  std::string victim = dir / "victim";
+  testing::WriteFile(victim, {1, 2, 3});
+  std::string link = dir / "link.cpf";
+  ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+
+  EXPECT_THROW(ExtractResourceToFile("CPF", "PATCH", link), IoError);
+  EXPECT_THROW(ExtractResourceToFile("CPF", "PATCH", victim), IoError);
+  EXPECT_EQ(testing::ReadFile(victim), (Bytes{1, 2, 3}));
+}
+
+TEST(PatchStoreTest, TempDirectoryComesFromTmpdirAndEndsWithSeparator) {
+  {
+    testing::TmpDirOverride tmp("/var/tmp/x");
+    EXPECT_EQ(GetTempDirectory(), "/var/tmp/x/");
+  }
+  {
+    testing::TmpDirOverride tmp("/var/tmp/y/");
+    EXPECT_EQ(GetTempDirectory(), "/var/tmp/y/");
+  }
+  {
+    testing::TmpDirOverride tmp("");
+    EXPECT_EQ(GetTempDirectory(), "/tmp/");
+  }
+}
+
+}  // namespace
+}  // namespace orbent

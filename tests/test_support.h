@@ -1,0 +1,94 @@
+#pragma once
+
+// Small fixtures shared by the engine and command-line tests: scratch
+// directories, whole-file helpers, hand-built CPF patches and demo ROMs, and
+// sinks that record what they are given.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sinks.h"
+
+namespace orbent::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+// A fresh directory under the system temp directory, removed with its
+// content (permissions restored first) when the object goes away.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  // Ends with '/'.
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+// Points $TMPDIR somewhere else for one scope.
+class TmpDirOverride {
+ public:
+  explicit TmpDirOverride(const std::string& dir);
+  ~TmpDirOverride();
+
+ private:
+  std::string saved_;
+  bool had_value_;
+};
+
+Bytes ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const Bytes& bytes);
+bool Exists(const std::string& path);
+// Names in a directory, sorted; "." and ".." left out.
+std::vector<std::string> ListDir(const std::string& dir);
+
+struct TestRecord {
+  uint32_t offset;
+  Bytes data;
+};
+// A CPF patch: header, records in the order given, end marker.
+Bytes MakeCpf(uint32_t target_size, const std::vector<TestRecord>& records);
+
+// A ROM image with `title` at 0xA0 (not padded beyond its length) and
+// deterministic filler elsewhere.
+Bytes MakeRom(const std::string& title, size_t size);
+
+// The patched image computed the plain way, without the engine: grow or cut
+// to the target size, then copy each record in order.
+Bytes ApplyByHand(const Bytes& patch, Bytes image);
+
+class RecordingMessages : public MessageSink {
+ public:
+  void ShowMessage(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
+class RecordingProgress : public ProgressSink {
+ public:
+  void SetMax(int32_t max) override { maxima.push_back(max); }
+  void SetPosition(int32_t position) override { positions.push_back(position); }
+  std::vector<int32_t> maxima;
+  std::vector<int32_t> positions;
+};
+
+// Runs `body` in a child process without root's privileges (as "nobody"
+// when the suite runs as root), so permission failures are real. Returns the
+// child's exit code and whatever it wrote through `report`.
+struct ChildResult {
+  int exit_code;
+  std::string report;
+};
+ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body);
+
+// A world-traversable scratch directory, for files the unprivileged child
+// must reach.
+void OpenUpForEveryone(const std::string& path);
+
+}  // namespace orbent::testing
