@@ -229,6 +229,36 @@ TEST_F(PatchJobTest, RomPathWithoutDirectoryWritesIntoTheCurrentDirectory) {
   ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
 }
 
+// Looks into the temporary directory at the moment the patch is being read.
+class TempDirectoryProbe : public ProgressSink {
+ public:
+  explicit TempDirectoryProbe(std::string tmp) : tmp_(std::move(tmp)) {}
+  void SetMax(int32_t) override {
+    for (const std::string& name : testing::ListDir(tmp_)) {
+      struct stat st;
+      ::lstat((tmp_ + name).c_str(), &st);
+      seen.push_back(name.substr(0, 15) + " " + std::to_string(st.st_mode & 0777));
+      for (const std::string& inner : testing::ListDir(tmp_ + name)) {
+        ::lstat((tmp_ + name + "/" + inner).c_str(), &st);
+        seen.push_back(inner + " " + std::to_string(st.st_mode & 0777));
+      }
+    }
+  }
+  void SetPosition(int32_t) override {}
+  std::vector<std::string> seen;
+
+ private:
+  std::string tmp_;
+};
+
+TEST_F(PatchJobTest, PatchIsWrittenIntoAPrivateDirectory) {
+  TempDirectoryProbe probe(tmp_.path());
+  ASSERT_TRUE(RunPatchJobDetailed(rom_path(), probe, messages_).patched);
+  // 0700 and 0600 in decimal.
+  EXPECT_EQ(probe.seen, (std::vector<std::string>{"orbent-patcher- 448", "marlock0.9.cpf 384"}));
+  EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+}
+
 TEST(OutputPathTest, UsesTheDirectoryUpToTheLastSlash) {
   const std::pair<const char*, const char*> cases[] = {
       {"/home/u/roms/a.gba", "/home/u/roms/모라비네 (K) [v0.9].gba"},
