@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,7 +32,11 @@ std::string Slurp(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-RunResult RunCli(const std::vector<std::string>& args, const testing::ScratchDir& scratch) {
+// Runs orbent-patch with `args`; `in_child` runs in the child just before the
+// program starts (to set limits, the environment or the user).
+RunResult RunCli(const std::vector<std::string>& args, const testing::ScratchDir& scratch,
+                 const std::function<void()>& in_child = {},
+                 const std::string& exe_path = ORBENT_PATCH_EXE) {
   std::string out_path = scratch / "stdout.txt";
   std::string err_path = scratch / "stderr.txt";
   pid_t pid = ::fork();
@@ -36,8 +45,9 @@ RunResult RunCli(const std::vector<std::string>& args, const testing::ScratchDir
     int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
+    if (in_child) in_child();
     std::vector<char*> argv;
-    std::string exe = ORBENT_PATCH_EXE;
+    std::string exe = exe_path;
     argv.push_back(exe.data());
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -163,6 +173,72 @@ TEST_F(CliTest, ReadOnlyEarlierOutputIsLeftAloneWithAnAccessError) {
   EXPECT_EQ(r.err, "orbent-patch: Cannot write \"" + output() + "\": File access denied\n");
   EXPECT_EQ(testing::ReadFile(output()), (Bytes{1, 2, 3}));
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+}
+
+TEST_F(CliTest, FailuresAreExplainedOnStderr) {
+  // A copy of the program that the unprivileged user can run wherever the
+  // build tree lives.
+  testing::ScratchDir bin;
+  testing::OpenUpForEveryone(bin.path());
+  std::string exe = bin / "orbent-patch";
+  std::filesystem::copy_file(ORBENT_PATCH_EXE, exe);
+  ::chmod(exe.c_str(), 0755);
+
+  std::string locked = dir_ / "locked";
+  ::mkdir(locked.c_str(), 0755);
+  testing::WriteFile(locked + "/rom.gba", testing::MakeRom("MARLOCKVESTA", 4096));
+  ::chmod(locked.c_str(), 0555);
+  testing::OpenUpForEveryone(dir_.path());
+  testing::OpenUpForEveryone(tmp_.path());
+
+  std::string deep = testing::DeepDirectory(dir_ / "deep/", 4060);
+  testing::WriteFile(deep + "rom.gba", testing::MakeRom("MARLOCKVESTA", 4096));
+
+  auto as_nobody = [] {
+    if (::geteuid() != 0) return;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      ::_exit(126);
+    }
+  };
+  auto file_size_limit = [] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{8 << 20, 8 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  std::string missing_tmp = dir_ / "no-tmp";
+  auto missing_tmpdir = [missing_tmp] { ::setenv("TMPDIR", missing_tmp.c_str(), 1); };
+
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::function<void()> in_child;
+    std::string rom;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"directory at the output name", [&] { ::mkdir(output().c_str(), 0755); }, {},
+       dir_ / "demo.gba",
+       "orbent-patch: Cannot replace \"" + output() + "\": File access denied\n"},
+      {"output directory not writable", [] {}, as_nobody, locked + "/rom.gba",
+       "orbent-patch: Cannot create a file in \"" + locked + "/\": File access denied\n"},
+      {"disk full", [] {}, file_size_limit, dir_ / "demo.gba",
+       "orbent-patch: Cannot write \"" + output() + "\": Disk full\n"},
+      {"temp directory missing", [] {}, missing_tmpdir, dir_ / "demo.gba",
+       "orbent-patch: Cannot create a temporary directory in \"" + missing_tmp +
+           "/\": File not found\n"},
+      {"output path too long", [] {}, {}, deep + "rom.gba",
+       "orbent-patch: Cannot create a file in \"" + deep + "\": Invalid filename\n"},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    RunResult r = RunCli({c.rom}, io_, c.in_child, exe);
+    EXPECT_EQ(r.exit_code, 3) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    std::filesystem::remove_all(output());
+    EXPECT_TRUE(testing::ListDir(tmp_.path()).empty()) << c.name;
+  }
+  EXPECT_EQ(testing::ListDir(locked), std::vector<std::string>{"rom.gba"});
 }
 
 }  // namespace

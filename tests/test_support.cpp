@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -129,14 +130,15 @@ Bytes ApplyByHand(const Bytes& patch, Bytes image) {
   return image;
 }
 
-ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body) {
+ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
+                            bool drop_privileges) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     ::close(pipe_fds[0]);
-    if (::geteuid() == 0) {
+    if (drop_privileges && ::geteuid() == 0) {
       constexpr uid_t kNobody = 65534;
       if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
           ::setuid(kNobody) != 0) {
@@ -158,6 +160,16 @@ ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body)
   int status = 0;
   ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), report};
+}
+
+std::string DeepDirectory(std::string base, size_t length) {
+  if (::mkdir(base.c_str(), 0755) != 0 && errno != EEXIST) return {};
+  while (base.size() < length) {
+    size_t part = std::clamp<size_t>(length - base.size(), 2, 200);
+    base += std::string(part - 1, 'd') + "/";
+    if (::mkdir(base.c_str(), 0755) != 0) return {};
+  }
+  return base;
 }
 
 void OpenUpForEveryone(const std::string& path) {

@@ -78,14 +78,20 @@ class RecordingProgress : public ProgressSink {
   std::vector<int32_t> positions;
 };
 
-// Runs `body` in a child process without root's privileges (as "nobody"
-// when the suite runs as root), so permission failures are real. Returns the
-// child's exit code and whatever it wrote through `report`.
+// Runs `body` in a child process, by default without root's privileges (as
+// "nobody" when the suite runs as root) so permission failures are real.
+// Returns the child's exit code and whatever it wrote through `report`.
 struct ChildResult {
   int exit_code;
   std::string report;
 };
-ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body);
+ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
+                            bool drop_privileges = true);
+
+// Makes nested directories under `base` (which must exist, or be created
+// as the first level) until the path is `length` bytes long; returns it with
+// a trailing '/', or "" on failure.
+std::string DeepDirectory(std::string base, size_t length);
 
 // A world-traversable scratch directory, for files the unprivileged child
 // must reach.

@@ -8,6 +8,7 @@ namespace orbent {
 IoError::IoError(const std::string& action, const std::string& path,
                  const std::string& reason)
     : PatchError(action + " \"" + path + "\": " + reason),
+      action_(action),
       path_(path),
       reason_(reason) {}
 

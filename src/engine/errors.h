@@ -18,10 +18,12 @@ class IoError : public PatchError {
  public:
   IoError(const std::string& action, const std::string& path,
           const std::string& reason);
+  const std::string& action() const { return action_; }
   const std::string& path() const { return path_; }
   const std::string& reason() const { return reason_; }
 
  private:
+  std::string action_;
   std::string path_;
   std::string reason_;
 };

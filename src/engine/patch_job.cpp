@@ -40,18 +40,19 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path,
                                    const PatchJobOptions& options) {
   PatchJobResult result;
   platform::PrivateTempDirectory temp;
+  auto wrong_rom = [&] {
+    temp.Remove();
+    messages.ShowMessage(kWrongRomMessage);
+    result.outcome = PatchJobOutcome::WrongRom;
+    return result;
+  };
   std::string patch_path = options.patch_path;
   if (patch_path.empty()) {
     patch_path = temp.path() + std::string(PatchTempFileName);
     ExtractResourceToFile("CPF", "PATCH", patch_path);
   }
 
-  if (ReadRomTitle(rom_path) != ExpectedRomTitle) {
-    temp.Remove();
-    messages.ShowMessage(kWrongRomMessage);
-    result.outcome = PatchJobOutcome::WrongRom;
-    return result;
-  }
+  if (ReadRomTitle(rom_path) != ExpectedRomTitle) return wrong_rom();
 
   result.output_path = OutputPathFor(rom_path);
   RequireReplaceableOutput(result.output_path);
@@ -60,7 +61,16 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path,
   // ever holds an earlier result or the complete new one.
   platform::StagedFile staged(result.output_path);
   staged.CopyFrom(rom_path);
-  result.patched = ApplyPatch(staged.path(), patch_path, progress, messages);
+  // The file may have been replaced since its title was read; what counts is
+  // the copy that is about to be patched.
+  if (ReadRomTitle(staged.path()) != ExpectedRomTitle) return wrong_rom();
+  try {
+    result.patched = ApplyPatch(staged.path(), patch_path, progress, messages);
+  } catch (const IoError& e) {
+    // ApplyPatch knows the copy by its hidden name; the user knows the output.
+    if (e.path() != staged.path()) throw;
+    throw IoError(e.action(), result.output_path, e.reason());
+  }
   if (result.patched) staged.CommitTo(result.output_path);
 
   temp.Remove();

@@ -20,6 +20,16 @@ namespace {
 constexpr unsigned kAnyWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr size_t kCopyChunk = 1 << 20;
 
+platform::FaultHook& Hook() {
+  static platform::FaultHook hook;
+  return hook;
+}
+
+// Returns the error a test wants this operation to fail with, or 0.
+int InjectedFault(std::string_view operation, const std::string& path) {
+  return Hook() ? Hook()(operation, path) : 0;
+}
+
 [[noreturn]] void ThrowErrno(const char* action, const std::string& path,
                              int error_number) {
   throw IoError(action, path, DescribeSystemError(error_number));
@@ -49,6 +59,7 @@ class Fd {
 };
 
 int OpenForReading(const std::string& path) {
+  if (int fault = InjectedFault("open", path)) ThrowErrno("Cannot open", path, fault);
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -66,6 +77,7 @@ off_t SizeOf(int fd, const std::string& path) {
 
 // Reads exactly out.size() bytes from the current position.
 void ReadExactly(int fd, std::span<uint8_t> out, const std::string& path) {
+  if (int fault = InjectedFault("read", path)) ThrowErrno("Cannot read", path, fault);
   size_t done = 0;
   while (done < out.size()) {
     ssize_t n = ::read(fd, out.data() + done, out.size() - done);
@@ -79,6 +91,7 @@ void ReadExactly(int fd, std::span<uint8_t> out, const std::string& path) {
 }
 
 void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& path) {
+  if (int fault = InjectedFault("write", path)) ThrowErrno("Cannot write", path, fault);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -129,6 +142,8 @@ std::string GetTempDirectory() {
 
 namespace platform {
 
+void SetFaultHookForTesting(FaultHook hook) { Hook() = std::move(hook); }
+
 FileKind GetFileKind(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return FileKind::kMissing;
@@ -149,6 +164,20 @@ unsigned RequireWritableFile(const std::string& path) {
   return st.st_mode & 07777;
 }
 
+std::optional<size_t> TryReadAt(const std::string& path, uint64_t offset,
+                                std::span<uint8_t> out) {
+  if (InjectedFault("open", path) != 0) return std::nullopt;
+  int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (raw < 0) return std::nullopt;
+  Fd fd(raw);
+  ssize_t got;
+  do {
+    got = ::pread(fd.get(), out.data(), out.size(), static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return std::nullopt;
+  return static_cast<size_t>(got);
+}
+
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   Fd fd(OpenForReading(path));
   std::vector<uint8_t> bytes(static_cast<size_t>(SizeOf(fd.get(), path)));
@@ -166,6 +195,7 @@ size_t ReadFilePrefix(const std::string& path, std::span<uint8_t> out) {
 
 void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes,
                   unsigned permissions) {
+  if (int fault = InjectedFault("create", path)) ThrowErrno("Cannot create", path, fault);
   int raw = ::open(path.c_str(),
                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                    static_cast<mode_t>(permissions));
@@ -180,12 +210,17 @@ void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes,
   }
 }
 
-StagedFile::StagedFile(const std::string& destination) {
+StagedFile::StagedFile(const std::string& destination) : destination_(destination) {
   // A hidden name beside the destination, so the final rename stays within
   // one file system and the half-made file does not look like a result.
-  std::string prefix = DirectoryOf(destination) + "." + BaseNameOf(destination) + ".";
+  std::string directory = DirectoryOf(destination);
+  std::string shown_directory = directory.empty() ? std::string("./") : directory;
+  std::string prefix = directory + "." + BaseNameOf(destination) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = prefix + RandomSuffix() + ".part";
+    if (int fault = InjectedFault("create", candidate)) {
+      ThrowErrno("Cannot create a file in", shown_directory, fault);
+    }
     fd_ = ::open(candidate.c_str(),
                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
@@ -193,13 +228,10 @@ StagedFile::StagedFile(const std::string& destination) {
       return;
     }
     if (errno != EEXIST && errno != EINTR) {
-      ThrowErrno("Cannot create a file in", DirectoryOf(destination).empty()
-                                                ? std::string("./")
-                                                : DirectoryOf(destination),
-                 errno);
+      ThrowErrno("Cannot create a file in", shown_directory, errno);
     }
   }
-  ThrowErrno("Cannot create a file in", DirectoryOf(destination), EEXIST);
+  ThrowErrno("Cannot create a file in", shown_directory, EEXIST);
 }
 
 StagedFile::~StagedFile() {
@@ -209,6 +241,8 @@ StagedFile::~StagedFile() {
 
 void StagedFile::CopyFrom(const std::string& source) {
   Fd in(OpenForReading(source));
+  if (int fault = InjectedFault("read", source)) ThrowErrno("Cannot read", source, fault);
+  if (int fault = InjectedFault("write", path_)) ThrowErrno("Cannot write", destination_, fault);
   off_t size = SizeOf(in.get(), source);
   off_t copied = 0;
   // Let the kernel copy (or share blocks) where it can; fall back to plain
@@ -221,7 +255,7 @@ void StagedFile::CopyFrom(const std::string& source) {
                   errno == EOPNOTSUPP)) {
       break;
     }
-    if (n < 0) ThrowErrno("Cannot copy to", path_, errno);
+    if (n < 0) ThrowErrno("Cannot write", destination_, errno);
     if (n == 0) throw IoError("Cannot read", source, kReadBeyondEnd);
     copied += n;
   }
@@ -230,7 +264,7 @@ void StagedFile::CopyFrom(const std::string& source) {
     while (copied < size) {
       size_t want = static_cast<size_t>(std::min<off_t>(size - copied, kCopyChunk));
       ReadExactly(in.get(), std::span(chunk).first(want), source);
-      WriteAll(fd_, std::span(chunk).first(want), path_);
+      WriteAll(fd_, std::span(chunk).first(want), destination_);
       copied += static_cast<off_t>(want);
     }
   }
@@ -238,19 +272,23 @@ void StagedFile::CopyFrom(const std::string& source) {
 
 void StagedFile::Write(std::span<const uint8_t> bytes, unsigned permissions) {
   if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
-    ThrowErrno("Cannot write", path_, errno);
+    ThrowErrno("Cannot write", destination_, errno);
   }
-  WriteAll(fd_, bytes, path_);
+  WriteAll(fd_, bytes, destination_);
   if (::fchmod(fd_, static_cast<mode_t>(permissions)) != 0) {
-    ThrowErrno("Cannot write", path_, errno);
+    ThrowErrno("Cannot write", destination_, errno);
   }
-  if (::fsync(fd_) != 0) ThrowErrno("Cannot write", path_, errno);
+  if (int fault = InjectedFault("sync", path_)) ThrowErrno("Cannot write", destination_, fault);
+  if (::fsync(fd_) != 0) ThrowErrno("Cannot write", destination_, errno);
 }
 
 void StagedFile::CommitTo(const std::string& destination) {
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) ThrowErrno("Cannot write", path_, errno);
+  if (::close(fd) != 0) ThrowErrno("Cannot write", destination_, errno);
+  if (int fault = InjectedFault("rename", destination)) {
+    ThrowErrno("Cannot replace", destination, fault);
+  }
   if (::rename(path_.c_str(), destination.c_str()) != 0) {
     ThrowErrno("Cannot replace", destination, errno);
   }

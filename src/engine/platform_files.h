@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +27,13 @@ namespace platform {
 
 enum class FileKind { kMissing, kRegular, kDirectory, kOther };
 
+// Tests install a hook to make file operations fail on purpose. It is called
+// before each operation with the operation's name ("open", "read", "create",
+// "write", "sync", "rename") and the file's path; a non-zero result makes the
+// operation fail with that system error number. An empty hook removes it.
+using FaultHook = std::function<int(std::string_view operation, const std::string& path)>;
+void SetFaultHookForTesting(FaultHook hook);
+
 // What is at `path`, following links. Never throws.
 FileKind GetFileKind(const std::string& path);
 
@@ -32,6 +41,12 @@ FileKind GetFileKind(const std::string& path);
 // written: it has no write permission bits at all (read-only, whoever asks,
 // root included) or the caller may not write it. Returns its permission bits.
 unsigned RequireWritableFile(const std::string& path);
+
+// Reads up to out.size() bytes at `offset` into `out`; returns how many were
+// read (fewer at the end of the file), or nothing when the file cannot be
+// opened or read. Never throws.
+std::optional<size_t> TryReadAt(const std::string& path, uint64_t offset,
+                                std::span<uint8_t> out);
 
 // Reads the whole file.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
@@ -47,7 +62,8 @@ void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes,
                   unsigned permissions);
 
 // A file created under a fresh unique name beside some destination, removed
-// again unless it is moved onto the destination with CommitTo.
+// again unless it is moved onto the destination with CommitTo. Its errors name
+// the destination: the hidden name means nothing to the user.
 class StagedFile {
  public:
   // Creates the staging file in the directory of `destination`, readable and
@@ -67,6 +83,7 @@ class StagedFile {
   void CommitTo(const std::string& destination);
 
  private:
+  std::string destination_;
   std::string path_;
   int fd_ = -1;
   bool committed_ = false;

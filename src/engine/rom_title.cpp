@@ -1,23 +1,19 @@
 #include "rom_title.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <array>
+#include <cstdint>
 
-#include <cerrno>
+#include "platform_files.h"
 
 namespace orbent {
 
 std::string ReadRomTitle(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  char field[kRomTitleLength];
-  ssize_t got;
-  do {
-    got = ::pread(fd, field, sizeof field, kRomTitleOffset);
-  } while (got < 0 && errno == EINTR);
-  ::close(fd);
+  std::array<uint8_t, kRomTitleLength> field{};
+  std::optional<size_t> got = platform::TryReadAt(path, kRomTitleOffset, field);
   std::string title;
-  for (ssize_t i = 0; i < got && field[i] != '\0'; ++i) title += field[i];
+  for (size_t i = 0; i < got.value_or(0) && field[i] != 0; ++i) {
+    title += static_cast<char>(field[i]);
+  }
   return title;
 }
 

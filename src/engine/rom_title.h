@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,8 +11,8 @@ namespace orbent {
 inline constexpr std::string_view ExpectedRomTitle = "MARLOCKVESTA";
 
 // Offset and length of the title field in a Game Boy Advance cartridge header.
-inline constexpr long kRomTitleOffset = 0xA0;
-inline constexpr int kRomTitleLength = 12;
+inline constexpr uint64_t kRomTitleOffset = 0xA0;
+inline constexpr size_t kRomTitleLength = 12;
 
 // Reads the cartridge title: up to 12 bytes at offset 0xA0, stopping at the
 // first zero byte or the end of the file. Returns the empty title when the

@@ -1,0 +1,321 @@
+// File-system faults on the patch road: each case states what the user is
+// told and checks that the ROM, an earlier output and the temporary
+// directory come through as they should.
+
+#include <dirent.h>
+#include <malloc.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "patch_job.h"
+#include "platform_files.h"
+#include "test_support.h"
+
+namespace orbent {
+namespace {
+
+using testing::Bytes;
+
+constexpr const char* kRomName = "rom [1].gba";
+const Bytes kEarlierOutput = {9, 9, 9};
+
+class FaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rom_ = testing::MakeRom("MARLOCKVESTA", 1 << 20);
+    testing::WriteFile(rom_path(), rom_);
+  }
+  void TearDown() override { platform::SetFaultHookForTesting({}); }
+
+  std::string rom_path() const { return work_ / kRomName; }
+  std::string output_path() const { return work_ / std::string(PatchedRomFileName); }
+
+  testing::ScratchDir work_;
+  testing::ScratchDir tmp_;
+  testing::TmpDirOverride tmp_override_{tmp_.path()};
+  Bytes rom_;
+  testing::RecordingProgress progress_;
+  testing::RecordingMessages messages_;
+};
+
+// Fails the n-th call (counting from 1) of `operation` whose path contains
+// `path_part`.
+platform::FaultHook FailNth(std::string operation, std::string path_part, int n, int error) {
+  auto seen = std::make_shared<int>(0);
+  return [=](std::string_view op, const std::string& path) {
+    if (op != operation || path.find(path_part) == std::string::npos) return 0;
+    return ++*seen == n ? error : 0;
+  };
+}
+
+// Runs `action` just before the n-th opening of `path`.
+platform::FaultHook BeforeNthOpen(std::string path, int n, std::function<void()> action) {
+  auto seen = std::make_shared<int>(0);
+  return [=](std::string_view op, const std::string& p) {
+    if (op == "open" && p == path && ++*seen == n) action();
+    return 0;
+  };
+}
+
+struct FaultCase {
+  const char* name;
+  std::function<platform::FaultHook(const std::string& rom)> hook;
+  // What the user is told: the error text (a regular expression), or empty
+  // when the job ends with the wrong-ROM message instead.
+  std::string error;
+  bool rom_survives = true;
+};
+
+TEST_F(FaultTest, FailuresLeaveNothingBehind) {
+  const std::string kDir = std::regex_replace(work_.path(), std::regex(R"([\[\]().])"), R"(\$&)");
+  const std::string kOut = kDir + R"(모라비네 \(K\) \[v0\.9\]\.gba)";
+  const std::string kTempPatch = ".*/orbent-patcher-[a-z0-9A-Z]{6}/marlock0\\.9\\.cpf";
+  const std::string kRom = kDir + R"(rom \[1\]\.gba)";
+
+  const FaultCase cases[] = {
+      {"disk full writing the temporary patch",
+       [](const std::string&) { return FailNth("write", "marlock0.9.cpf", 1, ENOSPC); },
+       "Cannot write \"" + kTempPatch + "\": Disk full"},
+      {"disk full copying the ROM",
+       [](const std::string&) { return FailNth("write", ".part", 1, ENOSPC); },
+       "Cannot write \"" + kOut + "\": Disk full"},
+      {"disk full writing the patched image",
+       [](const std::string&) { return FailNth("write", ".part", 2, EDQUOT); },
+       "Cannot write \"" + kOut + "\": Disk full"},
+      {"flush to disk fails", [](const std::string&) { return FailNth("sync", ".part", 1, EIO); },
+       "Cannot write \"" + kOut + R"(": I/O error 5 \(Input/output error\))"},
+      {"final rename fails", [](const std::string&) { return FailNth("rename", "", 2, EIO); },
+       "Cannot replace \"" + kOut + R"(": I/O error 5 \(Input/output error\))"},
+      {"temporary patch cannot be created",
+       [](const std::string&) { return FailNth("create", "marlock0.9.cpf", 1, EACCES); },
+       "Cannot create \"" + kTempPatch + "\": File access denied"},
+      {"output directory refuses new files",
+       [](const std::string&) { return FailNth("create", ".part", 1, EACCES); },
+       "Cannot create a file in \"" + kDir + "\": File access denied"},
+      {"too many open files",
+       [](const std::string&) { return FailNth("open", "marlock0.9.cpf", 1, EMFILE); },
+       "Cannot open \"" + kTempPatch + "\": Too many open files"},
+      {"ROM cannot be read for the copy",
+       [](const std::string&) { return FailNth("read", kRomName, 1, EIO); },
+       "Cannot read \"" + kRom + R"(": I/O error 5 \(Input/output error\))"},
+      {"ROM vanishes between title check and copy",
+       [](const std::string& rom) {
+         // The first opening reads the title, the second makes the copy.
+         return BeforeNthOpen(rom, 2, [rom] { ::unlink(rom.c_str()); });
+       },
+       "Cannot open \"" + kRom + "\": File not found", false},
+      {"ROM is replaced by another game between title check and copy",
+       [](const std::string& rom) {
+         return BeforeNthOpen(rom, 2, [rom] {
+           testing::WriteFile(rom, testing::MakeRom("OTHERGAME", 1 << 20));
+         });
+       },
+       "", false},
+  };
+
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFile(rom_path(), rom_);
+    testing::WriteFile(output_path(), kEarlierOutput);
+    messages_ = {};
+    platform::SetFaultHookForTesting(c.hook(rom_path()));
+    std::string error;
+    try {
+      RunPatchJobDetailed(rom_path(), progress_, messages_);
+    } catch (const PatchError& e) {
+      error = e.what();
+    }
+    platform::SetFaultHookForTesting({});
+
+    if (c.error.empty()) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(messages_.texts, std::vector<std::string>{"잘못된 롬파일을 선택하셨습니다."});
+    } else {
+      EXPECT_TRUE(std::regex_match(error, std::regex(c.error)))
+          << "error: " << error << "\nexpected: " << c.error;
+    }
+    EXPECT_EQ(testing::ReadFile(output_path()), kEarlierOutput);
+    EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+    std::vector<std::string> expected_names = {std::string(PatchedRomFileName)};
+    if (testing::Exists(rom_path())) expected_names.insert(expected_names.begin(), kRomName);
+    EXPECT_EQ(testing::ListDir(work_.path()), expected_names);
+    if (c.rom_survives) {
+      EXPECT_EQ(testing::ReadFile(rom_path()), rom_);
+    }
+  }
+}
+
+TEST_F(FaultTest, FileSizeLimitStopsTheWriteCleanly) {
+  // A real failing write: the kernel refuses to grow a file past the limit.
+  testing::ChildResult child = testing::RunUnprivileged([this](std::string& report) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{8 << 20, 8 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    testing::RecordingProgress progress;
+    testing::RecordingMessages messages;
+    try {
+      RunPatchJob(rom_path(), progress, messages);
+    } catch (const IoError& e) {
+      report = e.reason();
+      return 0;
+    }
+    return 1;
+  }, /*drop_privileges=*/false);
+  EXPECT_EQ(child.exit_code, 0);
+  EXPECT_EQ(child.report, "Disk full");
+  EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{kRomName});
+  EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+}
+
+TEST_F(FaultTest, UnwritableTempDirectoryIsAnAccessErrorEvenForRoot) {
+  testing::OpenUpForEveryone(work_.path());
+  ::chmod(tmp_.path().c_str(), 0555);
+  testing::ChildResult child = testing::RunUnprivileged([this](std::string& report) {
+    testing::RecordingProgress progress;
+    testing::RecordingMessages messages;
+    try {
+      RunPatchJob(rom_path(), progress, messages);
+    } catch (const IoError& e) {
+      report = e.what();
+      return 0;
+    }
+    return 1;
+  });
+  EXPECT_EQ(child.exit_code, 0) << child.report;
+  EXPECT_EQ(child.report, "Cannot create a temporary directory in \"" + tmp_.path() +
+                              "\": File access denied");
+  EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{kRomName});
+}
+
+TEST_F(FaultTest, PlantedLinksInTheTempDirectoryAreNeverWrittenThrough) {
+  // Someone else expects the patch under its old fixed name, or guesses at
+  // the private directory's name.
+  std::string victim = work_ / "victim";
+  testing::WriteFile(victim, {1, 2, 3});
+  for (const char* name : {"marlock0.9.cpf", "orbent-patcher-", "orbent-patcher-XXXXXX"}) {
+    ASSERT_EQ(::symlink(victim.c_str(), (tmp_ / name).c_str()), 0);
+  }
+  ASSERT_TRUE(RunPatchJobDetailed(rom_path(), progress_, messages_).patched);
+  EXPECT_EQ(testing::ReadFile(victim), (Bytes{1, 2, 3}));
+  EXPECT_EQ(testing::ListDir(tmp_.path()),
+            (std::vector<std::string>{"marlock0.9.cpf", "orbent-patcher-",
+                                      "orbent-patcher-XXXXXX"}));
+}
+
+TEST_F(FaultTest, UnusualNamesWork) {
+  const char* names[] = {"롬 파일.gba", "  two  spaces  .gba", "[a] (b) {c}.gba",
+                         "-starts-with-dash.gba", "it's \"quoted\" & $HOME.gba",
+                         "no extension"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    std::string sub = work_ / (std::string("dir ") + name);
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    std::string rom = sub + "/" + name;
+    testing::WriteFile(rom, rom_);
+    messages_ = {};
+    PatchJobResult result = RunPatchJobDetailed(rom, progress_, messages_);
+    EXPECT_TRUE(result.patched);
+    EXPECT_EQ(result.output_path, sub + "/" + std::string(PatchedRomFileName));
+    EXPECT_EQ(testing::ReadFile(result.output_path).size(), 12'582'912u);
+    EXPECT_EQ(testing::ListDir(sub).size(), 2u);
+  }
+}
+
+TEST_F(FaultTest, VeryLongPaths) {
+  // Fits: the ROM, the output and the hidden work file all under PATH_MAX.
+  std::string fits = testing::DeepDirectory(work_.path(), 3900);
+  ASSERT_FALSE(fits.empty());
+  testing::WriteFile(fits + "r.gba", rom_);
+  EXPECT_TRUE(RunPatchJobDetailed(fits + "r.gba", progress_, messages_).patched);
+
+  // The ROM can be opened, but its output's path is too long for the system.
+  std::string too_deep = testing::DeepDirectory(work_ / "b/", 4060);
+  ASSERT_FALSE(too_deep.empty());
+  testing::WriteFile(too_deep + "r.gba", rom_);
+  try {
+    RunPatchJobDetailed(too_deep + "r.gba", progress_, messages_);
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.reason(), "Invalid filename");
+  }
+  EXPECT_EQ(testing::ListDir(too_deep), std::vector<std::string>{"r.gba"});
+
+  // A file name longer than the system allows cannot be the ROM.
+  messages_ = {};
+  EXPECT_EQ(RunPatchJobDetailed(work_ / (std::string(300, 'n') + ".gba"), progress_,
+                                messages_)
+                .outcome,
+            PatchJobOutcome::WrongRom);
+  EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+}
+
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+// Bytes handed out by malloc and not yet freed. Resident memory would be a
+// poor measure: the allocator keeps freed blocks for reuse.
+size_t AllocatedBytes() {
+  struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+TEST_F(FaultTest, AThousandJobsLeaveNothingOver) {
+  // Mostly a small patch, to keep the run short, with the built-in one and
+  // the wrong-ROM and failure paths mixed in.
+  std::string small_patch = work_ / "small.cpf";
+  testing::WriteFile(small_patch, testing::MakeCpf(1 << 20, {{0x200, Bytes(300, 7)}}));
+  std::string other = work_ / "other.gba";
+  testing::WriteFile(other, testing::MakeRom("OTHER", 4096));
+  PatchJobOptions small;
+  small.patch_path = small_patch;
+
+  auto run_jobs = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      if (i % 100 == 0) {
+        RunPatchJobDetailed(rom_path(), progress_, messages_);
+      } else if (i % 10 == 1) {
+        RunPatchJobDetailed(other, progress_, messages_, small);
+      } else if (i % 10 == 2) {
+        platform::SetFaultHookForTesting(FailNth("write", ".part", 2, ENOSPC));
+        EXPECT_THROW(RunPatchJobDetailed(rom_path(), progress_, messages_, small), IoError);
+        platform::SetFaultHookForTesting({});
+      } else {
+        RunPatchJobDetailed(rom_path(), progress_, messages_, small);
+      }
+      messages_.texts.clear();
+      progress_ = {};
+    }
+  };
+  run_jobs(50);  // warm up allocator and caches
+  size_t fds = OpenDescriptors();
+  size_t allocated = AllocatedBytes();
+  run_jobs(1000);
+  EXPECT_EQ(OpenDescriptors(), fds);
+  EXPECT_LT(AllocatedBytes(), allocated + 64 * 1024)
+      << "allocated memory grew from " << allocated << " bytes";
+  EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+  EXPECT_EQ(testing::ListDir(work_.path()),
+            (std::vector<std::string>{"other.gba", kRomName, "small.cpf",
+                                      std::string(PatchedRomFileName)}));
+}
+
+}  // namespace
+}  // namespace orbent
