@@ -159,22 +159,13 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
 
 TEST_F(FaultTest, FileSizeLimitStopsTheWriteCleanly) {
   // A real failing write: the kernel refuses to grow a file past the limit.
-  testing::ChildResult child = testing::RunUnprivileged([this](std::string& report) {
+  testing::ChildResult child = testing::RunJobInChild(rom_path(), false, [] {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{8 << 20, 8 << 20};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    testing::RecordingProgress progress;
-    testing::RecordingMessages messages;
-    try {
-      RunPatchJob(rom_path(), progress, messages);
-    } catch (const IoError& e) {
-      report = e.reason();
-      return 0;
-    }
-    return 1;
-  }, /*drop_privileges=*/false);
+  });
   EXPECT_EQ(child.exit_code, 0);
-  EXPECT_EQ(child.report, "Disk full");
+  EXPECT_EQ(child.report, "Cannot write \"" + output_path() + "\": Disk full");
   EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{kRomName});
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
 }
@@ -182,17 +173,7 @@ TEST_F(FaultTest, FileSizeLimitStopsTheWriteCleanly) {
 TEST_F(FaultTest, UnwritableTempDirectoryIsAnAccessErrorEvenForRoot) {
   testing::OpenUpForEveryone(work_.path());
   ::chmod(tmp_.path().c_str(), 0555);
-  testing::ChildResult child = testing::RunUnprivileged([this](std::string& report) {
-    testing::RecordingProgress progress;
-    testing::RecordingMessages messages;
-    try {
-      RunPatchJob(rom_path(), progress, messages);
-    } catch (const IoError& e) {
-      report = e.what();
-      return 0;
-    }
-    return 1;
-  });
+  testing::ChildResult child = testing::RunJobInChild(rom_path());
   EXPECT_EQ(child.exit_code, 0) << child.report;
   EXPECT_EQ(child.report, "Cannot create a temporary directory in \"" + tmp_.path() +
                               "\": File access denied");

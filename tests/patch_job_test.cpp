@@ -199,17 +199,7 @@ TEST_F(PatchJobTest, MissingTempDirectoryIsAClearError) {
 TEST_F(PatchJobTest, UnwritableDirectoryIsAnAccessErrorEvenForRoot) {
   testing::OpenUpForEveryone(tmp_.path());
   ::chmod(work_.path().c_str(), 0555);
-  testing::ChildResult child = testing::RunUnprivileged([this](std::string& report) {
-    testing::RecordingProgress progress;
-    testing::RecordingMessages messages;
-    try {
-      RunPatchJob(rom_path(), progress, messages);
-    } catch (const IoError& e) {
-      report = e.what();
-      return 0;
-    }
-    return 1;
-  });
+  testing::ChildResult child = testing::RunJobInChild(rom_path());
   EXPECT_EQ(child.exit_code, 0) << child.report;
   EXPECT_EQ(child.report,
             "Cannot create a file in \"" + work_.path() + "\": File access denied");

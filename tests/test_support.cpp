@@ -14,6 +14,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "errors.h"
+#include "patch_job.h"
+
 namespace orbent::testing {
 namespace fs = std::filesystem;
 namespace {
@@ -160,6 +163,24 @@ ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
   int status = 0;
   ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), report};
+}
+
+ChildResult RunJobInChild(const std::string& rom_path, bool drop_privileges,
+                          const std::function<void()>& setup) {
+  return RunUnprivileged(
+      [&](std::string& report) {
+        if (setup) setup();
+        RecordingProgress progress;
+        RecordingMessages messages;
+        try {
+          RunPatchJob(rom_path, progress, messages);
+        } catch (const IoError& e) {
+          report = e.what();
+          return 0;
+        }
+        return 1;
+      },
+      drop_privileges);
 }
 
 std::string DeepDirectory(std::string base, size_t length) {

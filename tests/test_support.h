@@ -88,6 +88,12 @@ struct ChildResult {
 ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
                             bool drop_privileges = true);
 
+// Runs the patch job on `rom_path` with RunUnprivileged, after `setup` in
+// the child. Exit code 0 with the error's text when the job threw IoError,
+// 1 when it threw nothing.
+ChildResult RunJobInChild(const std::string& rom_path, bool drop_privileges = true,
+                          const std::function<void()>& setup = {});
+
 // Makes nested directories under `base` (which must exist, or be created
 // as the first level) until the path is `length` bytes long; returns it with
 // a trailing '/', or "" on failure.
