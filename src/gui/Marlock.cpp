@@ -1,0 +1,26 @@
+// Orbent Patcher's main module: starts the application, creates the window
+// and runs the event loop until the window closes.
+
+#include <QApplication>
+
+#include "Unit1.h"
+#include "app_identity.h"
+#include "qt_gui_services.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(orbent::gui::kApplicationTitle);
+  QGuiApplication::setDesktopFileName(QStringLiteral("orbent-patcher"));
+  QApplication::setWindowIcon(orbent::gui::ProgramIcon());
+  // Message boxes and the file dialog are windows of their own and do not
+  // inherit the main window's font.
+  QApplication::setFont(orbent::gui::WindowFont());
+
+  orbent::gui::QtGuiServices services;
+  orbent::gui::TForm1 form1(services);
+  // Only tools/take_screenshots.sh sets this, to photograph the later pages.
+  const QString page = qEnvironmentVariable("ORBENT_PATCHER_SCREENSHOT_PAGE");
+  if (!page.isEmpty()) form1.ShowPage(page);
+  form1.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,25 @@
+#include "app_identity.h"
+
+#include <QStringList>
+
+#include "gui_assets.h"
+
+namespace orbent::gui {
+
+QFont WindowFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("굴림"), QStringLiteral("NanumGothic")});
+  font.setPixelSize(12);
+  return font;
+}
+
+QIcon ProgramIcon() {
+  LoadGuiAssets();
+  QIcon icon;
+  for (int size : {16, 32, 48}) {
+    icon.addFile(QStringLiteral(":/orbent/program-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
+
+}  // namespace orbent::gui

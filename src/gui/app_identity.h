@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+namespace orbent::gui {
+
+// The application title: the window's caption and that of every message and
+// error box.
+inline const QString kApplicationTitle = QStringLiteral("Orbent Patcher");
+
+// The font of the window and of every control on it: 굴림 at 12 pixels, with
+// NanumGothic standing in where 굴림 is not installed.
+QFont WindowFont();
+
+// The program icon in its 16, 32 and 48 pixel sizes.
+QIcon ProgramIcon();
+
+}  // namespace orbent::gui

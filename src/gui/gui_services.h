@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QFileDialog;
+class QUrl;
+class QWidget;
+
+namespace orbent::gui {
+
+// Everything the window does that waits for the user or hands work to another
+// program: the modal boxes, the file dialog and the web browser. The window
+// reaches them only through this interface, so a test can answer in the
+// user's place without a modal loop.
+class GuiServices {
+ public:
+  virtual ~GuiServices() = default;
+
+  // The message box: shows `text` and returns once the user has dismissed it.
+  virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+
+  // The error box: shows `text` exactly as given (see ErrorBoxText) and
+  // returns once the user has dismissed it.
+  virtual void ShowError(QWidget* parent, const QString& text) = 0;
+
+  // Runs `dialog` modally. Returns the chosen path, or nullopt when the user
+  // cancelled. The dialog keeps whatever state the run left in it.
+  virtual std::optional<QString> ChooseFile(QFileDialog& dialog) = 0;
+
+  // Hands `url` to the desktop's web browser without waiting for it. Returns
+  // false when no browser could be started.
+  virtual bool OpenUrl(const QUrl& url) = 0;
+};
+
+}  // namespace orbent::gui

@@ -1,0 +1,11 @@
+#include "homepage_url.h"
+
+#ifndef ORBENT_HOMEPAGE_URL
+#error "ORBENT_HOMEPAGE_URL must be defined by the build"
+#endif
+
+namespace orbent::gui {
+
+const char* const HomepageUrl = ORBENT_HOMEPAGE_URL;
+
+}  // namespace orbent::gui

@@ -1,0 +1,26 @@
+#include "fake_gui_services.h"
+
+#include <QFileDialog>
+
+void FakeGuiServices::ShowMessage(QWidget*, const QString& text) {
+  messages.append(text);
+}
+
+void FakeGuiServices::ShowError(QWidget*, const QString& text) { errors.append(text); }
+
+std::optional<QString> FakeGuiServices::ChooseFile(QFileDialog& dialog) {
+  dialog_folders.append(dialog.directory().absolutePath());
+  dialog_selections.append(dialog.selectedFiles().join(QLatin1Char('|')));
+  if (file_answers.empty()) return std::nullopt;
+  const bool chosen = file_answers.front().has_value();
+  const QString path = file_answers.front().value_or(QString());
+  file_answers.pop_front();
+  if (!chosen) return std::nullopt;
+  return path;
+}
+
+bool FakeGuiServices::OpenUrl(const QUrl& url) {
+  opened_urls.append(url);
+  if (on_open_url) on_open_url();
+  return browser_starts;
+}

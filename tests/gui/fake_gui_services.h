@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "gui_services.h"
+
+// Answers in the user's place and records what the window asked for.
+class FakeGuiServices final : public orbent::gui::GuiServices {
+ public:
+  // Answers for the file dialog, used in order; with none left the user
+  // cancels.
+  std::deque<std::optional<QString>> file_answers;
+  // Whether a browser can be started.
+  bool browser_starts = true;
+  // Run on each OpenUrl, e.g. to throw.
+  std::function<void()> on_open_url;
+
+  QStringList messages;           // texts shown in the message box
+  QStringList errors;             // texts shown in the error box
+  QList<QUrl> opened_urls;        // every OpenUrl call
+  QStringList dialog_folders;     // the dialog's folder at each run
+  QStringList dialog_selections;  // the dialog's preselected names at each run
+
+  void ShowMessage(QWidget* parent, const QString& text) override;
+  void ShowError(QWidget* parent, const QString& text) override;
+  std::optional<QString> ChooseFile(QFileDialog& dialog) override;
+  bool OpenUrl(const QUrl& url) override;
+};

@@ -1,0 +1,43 @@
+#include "form_fixture.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextEdit>
+
+#include "notebook.h"
+
+bool FormFixture::Show() {
+  form->show();
+  form->activateWindow();
+  return QTest::qWaitForWindowExposed(form.get()) &&
+         QTest::qWaitForWindowActive(form.get());
+}
+
+QString FormFixture::ActivePage() const {
+  return Control<orbent::gui::Notebook>("Notebook1")->ActivePageCaption();
+}
+
+QScrollBar* FormFixture::TermsScrollBar() const {
+  return Control<QTextEdit>("RichEdit1")->verticalScrollBar();
+}
+
+void FormFixture::ScrollTermsToEnd() const {
+  QScrollBar* bar = TermsScrollBar();
+  bar->setValue(bar->maximum());
+}
+
+void FormFixture::GoToPatchPage() const {
+  ScrollTermsToEnd();
+  QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+}
+
+bool WriteRom(const QString& path, QByteArrayView title) {
+  QByteArray image(8 * 1024 * 1024, '\x5A');
+  const QByteArray field = title.toByteArray().leftJustified(12, '\0', true);
+  image.replace(0xA0, 12, field);
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(image) == image.size();
+}

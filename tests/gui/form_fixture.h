@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "Unit1.h"
+#include "fake_gui_services.h"
+
+class QScrollBar;
+
+// One window as the program shows it, with a fake for the boxes, the dialog
+// and the browser.
+struct FormFixture {
+  FakeGuiServices services;
+  std::unique_ptr<orbent::gui::TForm1> form =
+      std::make_unique<orbent::gui::TForm1>(services);
+
+  // Shows the window and waits until it is exposed and active. Returns false
+  // if that does not happen.
+  [[nodiscard]] bool Show();
+
+  // The control with object name `name`; aborts the test when there is none.
+  template <typename T>
+  T* Control(const char* name) const {
+    T* control = form->findChild<T*>(QLatin1String(name));
+    if (control == nullptr) qFatal("window has no control %s", name);
+    return control;
+  }
+
+  QString ActivePage() const;
+  QScrollBar* TermsScrollBar() const;
+  // Scrolls the terms to their end, as the user would before agreeing.
+  void ScrollTermsToEnd() const;
+  // Terms scrolled, Agree, OK: the patch page.
+  void GoToPatchPage() const;
+};
+
+// Writes an 8 MiB ROM image whose cartridge title (12 bytes at 0xA0) is
+// `title`, padded with zero bytes.
+[[nodiscard]] bool WriteRom(const QString& path, QByteArrayView title);
+
+// The cartridge title of the one game the patch is for.
+inline constexpr QByteArrayView kRightTitle = "MARLOCKVESTA";

@@ -1,0 +1,142 @@
+// Patch runs the real patch job on ROM files in a temporary directory and acts
+// on its outcome: Finished closes the window, WrongRom keeps it, a failure
+// shows the error box and keeps it.
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "engine_sinks.h"
+#include "form_fixture.h"
+
+namespace {
+
+const QString kOutputName = QStringLiteral("모라비네 (K) [v0.9].gba");
+
+// A scratch directory that is also the engine's temporary directory, so the
+// extracted patch never meets another test's.
+struct Scratch {
+  QTemporaryDir dir;
+  bool Ready() {
+    if (!dir.isValid() || !QDir(dir.path()).mkpath(QStringLiteral("tmp"))) return false;
+    return qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("tmp"))));
+  }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+};
+
+// Browse answered with `rom`, then Patch.
+void ChooseAndPatch(FormFixture& f, const QString& rom) {
+  f.GoToPatchPage();
+  f.services.file_answers.push_back(rom);
+  QTest::mouseClick(f.Control<QPushButton>("Button4"), Qt::LeftButton);
+  QTest::mouseClick(f.Control<QPushButton>("Button5"), Qt::LeftButton);
+}
+
+}  // namespace
+
+class PatchTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void RightRomIsPatchedAndWindowCloses();
+  void WrongRomKeepsWindowForAnotherChoice_data();
+  void WrongRomKeepsWindowForAnotherChoice();
+  void FailingJobShowsErrorBoxAndKeepsWindow();
+  void ProgressBarHoldsPositionsBeyond65535();
+};
+
+void PatchTest::RightRomIsPatchedAndWindowCloses() {
+  Scratch scratch;
+  QVERIFY(scratch.Ready());
+  const QString rom = scratch.Path(QStringLiteral("원본 롬.gba"));
+  QVERIFY(WriteRom(rom, kRightTitle));
+  FormFixture f;
+  QVERIFY(f.Show());
+
+  ChooseAndPatch(f, rom);
+
+  const QString output = scratch.Path(kOutputName);
+  QVERIFY(f.services.errors.isEmpty());
+  QCOMPARE(f.services.messages.size(), 1);
+  const QStringList lines =
+      f.services.messages.front().split(QRegularExpression(QStringLiteral("\r?\n")));
+  QCOMPARE(lines, (QStringList{QStringLiteral("패치 성공"), output}));
+  QVERIFY(QFile::exists(output));
+  QCOMPARE(QFileInfo(rom).size(), 8 * 1024 * 1024);  // the ROM is only read
+  QVERIFY(f.Control<QProgressBar>("ProgressBar1")->value() > 0);
+  QVERIFY(!f.Control<QPushButton>("Button5")->isEnabled());
+  QVERIFY(!f.form->isVisible());
+}
+
+void PatchTest::WrongRomKeepsWindowForAnotherChoice_data() {
+  QTest::addColumn<QByteArray>("title");  // empty: no file at all
+  QTest::newRow("another game's title") << QByteArray("OTHERGAMEXYZ");
+  QTest::newRow("title one letter off") << QByteArray("MARLOCKVESTB");
+  QTest::newRow("typed name of a missing file") << QByteArray();
+}
+
+void PatchTest::WrongRomKeepsWindowForAnotherChoice() {
+  QFETCH(QByteArray, title);
+  Scratch scratch;
+  QVERIFY(scratch.Ready());
+  const QString rom = scratch.Path(QStringLiteral("rom.gba"));
+  if (!title.isEmpty()) QVERIFY(WriteRom(rom, title));
+  FormFixture f;
+  QVERIFY(f.Show());
+
+  ChooseAndPatch(f, rom);
+  QCOMPARE(f.services.messages,
+           QStringList{QStringLiteral("잘못된 롬파일을 선택하셨습니다.")});
+  QVERIFY(f.form->isVisible());
+  QCOMPARE(f.ActivePage(), QStringLiteral("패치"));
+  QVERIFY(f.Control<QPushButton>("Button5")->isEnabled());
+  QVERIFY(!QFile::exists(scratch.Path(kOutputName)));
+
+  // Patch again runs the whole job again.
+  QTest::mouseClick(f.Control<QPushButton>("Button5"), Qt::LeftButton);
+  QCOMPARE(f.services.messages.size(), 2);
+  QVERIFY(f.services.errors.isEmpty());
+  QVERIFY(f.form->isVisible());
+}
+
+void PatchTest::FailingJobShowsErrorBoxAndKeepsWindow() {
+  Scratch scratch;
+  QVERIFY(scratch.Ready());
+  const QString rom = scratch.Path(QStringLiteral("rom.gba"));
+  QVERIFY(WriteRom(rom, kRightTitle));
+  // A directory where the output goes: the job cannot write it.
+  QVERIFY(QDir(scratch.dir.path()).mkdir(kOutputName));
+  FormFixture f;
+  QVERIFY(f.Show());
+
+  ChooseAndPatch(f, rom);
+
+  QCOMPARE(f.services.errors.size(), 1);
+  const QString error = f.services.errors.front();
+  QVERIFY2(error.endsWith(QStringLiteral("File access denied.")), qPrintable(error));
+  QVERIFY2(!error.endsWith(QStringLiteral("..")), qPrintable(error));
+  QVERIFY(f.form->isVisible());
+  QCOMPARE(f.ActivePage(), QStringLiteral("패치"));
+  QVERIFY(f.Control<QPushButton>("Button5")->isEnabled());
+  QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), rom);
+}
+
+void PatchTest::ProgressBarHoldsPositionsBeyond65535() {
+  QProgressBar bar;
+  orbent::gui::ProgressBarSink sink(bar);
+  sink.SetMax(4'322'727);
+  sink.SetPosition(70'000);
+  QCOMPARE(bar.value(), 70'000);
+  sink.SetPosition(4'322'727);
+  QCOMPARE(bar.maximum(), 4'322'727);
+  QCOMPARE(bar.value(), 4'322'727);
+  QCOMPARE(bar.minimum(), 0);
+}
+
+QTEST_MAIN(PatchTest)
+#include "gui_patch_test.moc"

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Draws the window's pictures and the desktop files into resources/:
+#   background.jpg            640 x 384 background: title artwork, the white
+#                             panel behind the page area, the credit line
+#   program-16/32/48.png      the program icon for Linux
+#   program.ico               the same three sizes for Windows builds
+#   orbent-patcher.desktop    the desktop entry
+#
+# Uses Debian's ImageMagick 6 (package imagemagick) and the Nanum fonts
+# (package fonts-nanum). Running it again gives byte-identical files: metadata
+# and time stamps are stripped.
+#
+# The credit line shows the homepage address; pass the address the build is
+# configured with (CMake ORBENT_HOMEPAGE_URL) when it is not the default:
+#   ORBENT_HOMEPAGE_URL=https://… tools/make_assets.sh
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${1:-$root/resources}"
+homepage_url="${ORBENT_HOMEPAGE_URL:-https://example.org/gaonmadang/}"
+
+# Debian's binary by its full path: a "convert" earlier in PATH may be another
+# program of that name.
+convert_bin="${CONVERT:-/usr/bin/convert}"
+fonts=/usr/share/fonts/truetype/nanum
+title_font="$fonts/NanumSquareRoundB.ttf"
+bold_font="$fonts/NanumGothicBold.ttf"
+text_font="$fonts/NanumGothic.ttf"
+for f in "$convert_bin" "$title_font" "$bold_font" "$text_font"; do
+  [ -e "$f" ] || { echo "make_assets.sh: missing $f (run scripts/setup)" >&2; exit 1; }
+done
+
+# The address as printed: without scheme and trailing slash, so it fits the
+# 160-pixel hotspot.
+shown_url="${homepage_url#*://}"
+shown_url="${shown_url%/}"
+
+mkdir -p "$out"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+im() { "$convert_bin" "$@"; }
+# Options that keep PNG output free of time stamps and other metadata.
+png_clean=(-strip -define 'png:exclude-chunks=date,time')
+
+# --- background -------------------------------------------------------------
+# Layout in client pixels: the page area is 20,88 273x205; the hotspot that
+# frames the credit line is 480,352 160x32.
+im -size 640x384 gradient:'#12304f-#2f7fa8' \
+  \( -size 640x384 xc:none -fill 'rgba(255,255,255,0.07)' \
+     -draw 'circle 560,70 560,250' -draw 'circle 420,330 420,420' \
+     -fill 'rgba(255,255,255,0.10)' -draw 'circle 610,300 610,340' \) \
+  -composite \
+  -fill 'rgba(255,224,130,0.9)' \
+  -draw 'polygon 512,62 518,78 535,78 521,88 526,104 512,94 498,104 503,88 489,78 506,78' \
+  -fill 'rgba(255,255,255,0.85)' \
+  -draw 'circle 420,50 422,50' -draw 'circle 600,150 602,150' \
+  -draw 'circle 360,120 361,120' -draw 'circle 470,240 471,240' \
+  -fill 'rgba(0,0,0,0.25)' -draw 'roundrectangle 17,85 298,298 6,6' \
+  -fill '#e8f1f8' -draw 'roundrectangle 14,82 298,298 6,6' \
+  -fill white -draw 'rectangle 20,88 292,292' \
+  -font "$bold_font" -pointsize 15 -fill '#d7e8f5' \
+  -annotate +22+60 'Orbent Patcher' \
+  -font "$title_font" -pointsize 58 -fill 'rgba(0,0,0,0.35)' \
+  -annotate +339+183 '모라비네' \
+  -fill white -annotate +336+180 '모라비네' \
+  -font "$bold_font" -pointsize 20 -fill '#ffe082' \
+  -annotate +340+216 '한글화 패치 v0.9' \
+  -stroke '#ffe082' -strokewidth 2 -draw 'line 340,228 600,228' -stroke none \
+  -font "$text_font" -pointsize 13 -fill '#d7e8f5' \
+  -annotate +340+252 'Game Boy Advance' \
+  -font "$bold_font" -pointsize 11 -fill white \
+  -annotate +486+365 '한글화 · 가온마당' \
+  -font "$text_font" -pointsize 11 -fill '#ffe082' \
+  -annotate +486+379 "$shown_url" \
+  -strip -interlace none -sampling-factor 2x2 -quality 90 \
+  "$out/background.jpg"
+
+# --- icon -------------------------------------------------------------------
+# Drawn once at 256 pixels and scaled down, so the three sizes match.
+im -size 256x256 gradient:'#2f7fa8-#12304f' \
+  \( -size 256x256 xc:black -fill white -draw 'roundrectangle 8,8 247,247 48,48' \) \
+  -alpha off -compose CopyOpacity -composite -compose Over \
+  -fill '#ffe082' -stroke '#12304f' -strokewidth 4 \
+  -draw 'polygon 128,28 154,100 230,100 169,146 192,222 128,176 64,222 87,146 26,100 102,100' \
+  "${png_clean[@]}" "$work/icon-256.png"
+
+for size in 16 32 48; do
+  im "$work/icon-256.png" -filter Lanczos -resize "${size}x${size}" \
+    "${png_clean[@]}" "PNG32:$out/program-$size.png"
+done
+im "$out/program-16.png" "$out/program-32.png" "$out/program-48.png" \
+  -strip "$out/program.ico"
+
+# --- desktop entry ----------------------------------------------------------
+cat > "$out/orbent-patcher.desktop" <<'EOF'
+[Desktop Entry]
+Type=Application
+Version=1.0
+Name=Orbent Patcher
+Comment=Patches a Game Boy Advance ROM into its Korean translation
+Comment[ko]=게임보이 어드밴스 롬파일에 한글화 패치를 적용합니다
+Exec=orbent-patcher
+Icon=orbent-patcher
+Terminal=false
+Categories=Utility;Game;
+EOF
+
+echo "make_assets.sh: wrote background.jpg, program-{16,32,48}.png, program.ico," \
+  "orbent-patcher.desktop to $out"

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Photographs the window's three pages under a virtual X server (Xvfb) and
+# writes docs/screenshots/terms.png, notice.png and patch.png.
+#
+# Usage: tools/take_screenshots.sh [path/to/orbent-patcher]
+# The default program is build/release/src/gui/orbent-patcher (built by
+# scripts/test or scripts/run). Needs the packages xvfb, xauth and imagemagick
+# (scripts/setup).
+#
+# The program opens at a later page when ORBENT_PATCHER_SCREENSHOT_PAGE holds
+# that page's caption; nothing but this script sets it.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+exe="$(realpath "${1:-$root/build/release/src/gui/orbent-patcher}")"
+out="$root/docs/screenshots"
+[ -x "$exe" ] || { echo "take_screenshots.sh: no program at $exe; build it first" >&2; exit 1; }
+
+if [ -z "${ORBENT_SCREENSHOTS_UNDER_XVFB:-}" ]; then
+  exec xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
+    env ORBENT_SCREENSHOTS_UNDER_XVFB=1 "$0" "$exe"
+fi
+
+mkdir -p "$out"
+import_bin=/usr/bin/import  # Debian's ImageMagick
+screen_w=1024 screen_h=768 window_w=640 window_h=384
+# No window manager runs: the window is its bare client area, centred on the
+# screen as the program places it.
+crop="${window_w}x${window_h}+$(((screen_w - window_w) / 2))+$(((screen_h - window_h) / 2))"
+
+window_painted() {
+  local mean
+  mean="$("$import_bin" -window root -crop "$crop" +repage -format '%[fx:mean]' info:)"
+  [ "$mean" != "0" ]
+}
+
+shoot() {  # shoot NAME CAPTION
+  local name="$1" caption="$2" pid tries=0
+  ORBENT_PATCHER_SCREENSHOT_PAGE="$caption" QT_QPA_PLATFORM=xcb "$exe" &
+  pid=$!
+  until window_painted; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
+      echo "take_screenshots.sh: the window did not appear" >&2
+      kill "$pid" 2>/dev/null || true
+      return 1
+    fi
+    sleep 0.1
+  done
+  sleep 1  # let the first paint finish
+  "$import_bin" -window root -crop "$crop" +repage -strip \
+    -define png:exclude-chunks=date,time "$out/$name.png"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  echo "take_screenshots.sh: wrote $out/$name.png"
+}
+
+shoot terms "이용약관"
+shoot notice "주의사항"
+shoot patch "패치"
