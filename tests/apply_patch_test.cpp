@@ -51,6 +51,7 @@ TEST_F(ApplyPatchTest, AppliesRecordsInOrderAtTargetSize) {
        MakeCpf(4, {{0, {1, 1, 1}}, {1, {2, 2}}}), {1, 2, 2, 0}, {17, 25}},
       {"zero-length record still moves progress", {1, 1}, MakeCpf(2, {{1, {}}, {0, {3}}}),
        {3, 1}, {14, 21}},
+      {"zero target size with an empty record", {1, 2}, MakeCpf(0, {{0, {}}}), {}, {14}},
       {"end marker offset ends the list", {0, 0},
        WithTrailer(MakeCpf(2, {{0, {4}}}), {0, 0, 0, 0, 1, 0, 9}), {4, 0}, {15}},
   };

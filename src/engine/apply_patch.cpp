@@ -17,9 +17,12 @@ void ApplyCpfRecords(const CpfPatch& patch, std::span<const uint8_t> patch_bytes
     throw std::invalid_argument("image buffer is not the patch's target size");
   }
   for (const CpfRecord& record : patch.records) {
-    // ParseCpf has checked that the record lies inside both buffers.
-    std::memcpy(image.data() + record.offset, patch_bytes.data() + record.data_pos,
-                record.length);
+    // ParseCpf has checked that the record lies inside both buffers. An empty
+    // record copies nothing, and an empty image may have no storage at all.
+    if (record.length != 0) {
+      std::memcpy(image.data() + record.offset, patch_bytes.data() + record.data_pos,
+                  record.length);
+    }
     progress.SetPosition(static_cast<int32_t>(record.next_pos));
   }
 }
