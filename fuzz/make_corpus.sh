@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Writes the seed inputs of cpf_fuzz into fuzz/corpus/ (the files are
+# committed; run this again after changing a seed here).
+#
+# A seed is what cpf_fuzz reads: the patch length as u16 little-endian, the
+# patch, then the content of the image file. Patches are written as hex below:
+# "CPF#", the u32 target size, records of (u32 offset, u16 length, data) and
+# the end marker "#EOF"; every integer little-endian.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+out=corpus
+rm -rf "$out"
+mkdir -p "$out"
+
+# Writes the bytes given as hex digits (spaces ignored).
+hex() {
+  local digits=${1//[[:space:]]/}
+  local i
+  for ((i = 0; i < ${#digits}; i += 2)); do
+    printf "\\x${digits:i:2}"
+  done
+}
+
+# seed NAME PATCH_HEX [IMAGE_HEX]: one input file.
+seed() {
+  local patch=${2//[[:space:]]/}
+  local length=$((${#patch} / 2))
+  {
+    printf "\\x$(printf %02x $((length & 255)))\\x$(printf %02x $((length >> 8)))"
+    hex "$patch"
+    hex "${3:-}"
+  } >"$out/$1"
+}
+
+magic="43504623"      # "CPF#"
+target16="10000000"   # target size 16
+eof="23454f46"        # "#EOF"
+image16="00112233445566778899aabbccddeeff"
+
+# Well-formed patches.
+seed empty_patch_image_equal "$magic $target16 $eof" "$image16"
+seed one_record_image_shorter "$magic $target16 04000000 0300 aabbcc $eof" "0102030405060708"
+seed overlapping_records "$magic $target16 02000000 0400 01020304 04000000 0400 a1a2a3a4 $eof" "$image16"
+seed zero_length_records "$magic $target16 10000000 0000 00000000 0000 $eof"
+seed end_marker_then_junk_image_longer \
+  "$magic $target16 00000000 0100 55 $eof ffffffff 1000 0102" "$image16 $image16"
+seed record_ends_at_target_size "$magic $target16 0c000000 0400 deadbeef $eof" "$image16"
+seed zero_target_size "$magic 00000000 00000000 0000 $eof" "$image16"
+seed big_target_parse_only "$magic 0000c000 0000bf00 0200 abcd $eof"
+# "#EOF" in the place of a record's offset ends the list even with a record's
+# worth of bytes after it.
+seed end_marker_as_offset "$magic $target16 $eof 0400 01020304 $eof" "$image16"
+
+# Malformed patches: each must be refused.
+seed empty_file ""
+seed shorter_than_12_bytes "$magic $target16 23454f"
+seed no_end_marker "$magic $target16 00000000 0200 abcd"
+seed record_header_cut "$magic $target16 00000000 03"
+seed record_data_cut "$magic $target16 00000000 0800 010203"
+seed end_marker_cut "$magic $target16 00000000 0100 55 23454f"
+seed record_past_target_size "$magic $target16 0e000000 0400 01020304 $eof" "$image16"
+seed offset_wraps_u32 "$magic ffffffff ffffffff 0200 abcd $eof"
+
+# Many short overlapping records (target size 256) for the fuzzer to mutate.
+records=""
+for ((i = 0; i < 40; ++i)); do
+  records+=" $(printf %02x $((i * 3)))000000 0500 7e7e7e7e$(printf %02x "$i")"
+done
+seed many_records "$magic 00010000 $records $eof" "$image16"
