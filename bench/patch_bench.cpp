@@ -40,7 +40,8 @@ class Workspace {
     std::string pattern = (fs::temp_directory_path() / "orbent-bench-XXXXXX").string();
     dir_ = ::mkdtemp(pattern.data());
     std::vector<char> rom(kRomSize);
-    for (size_t i = 0; i < rom.size(); ++i) rom[i] = static_cast<char>(i * 13 + (i >> 11));
+    for (size_t i = 0; i < rom.size(); ++i)
+      rom[i] = static_cast<char>(i * 13 + (i >> 11));
     std::copy_n("MARLOCKVESTA", 12, rom.begin() + 0xA0);
     std::ofstream(rom_path(), std::ios::binary).write(rom.data(), rom.size());
     orbent::ExtractResourceToFile("CPF", "PATCH", patch_path());
@@ -67,7 +68,8 @@ void BM_ApplyPatch(benchmark::State& state) {
   QuietMessages messages;
   for (auto _ : state) {
     state.PauseTiming();
-    fs::copy_file(work.rom_path(), work.image_path(), fs::copy_options::overwrite_existing);
+    fs::copy_file(work.rom_path(), work.image_path(),
+                  fs::copy_options::overwrite_existing);
     state.ResumeTiming();
     benchmark::DoNotOptimize(
         orbent::ApplyPatch(work.image_path(), work.patch_path(), progress, messages));
@@ -93,7 +95,8 @@ void BM_FloorCopyAndWrite(benchmark::State& state) {
   const bool flush = state.range(0) != 0;
   std::vector<char> output(kOutputSize, 'x');
   for (auto _ : state) {
-    fs::copy_file(work.rom_path(), work.image_path(), fs::copy_options::overwrite_existing);
+    fs::copy_file(work.rom_path(), work.image_path(),
+                  fs::copy_options::overwrite_existing);
     int fd = ::open(work.image_path().c_str(), O_WRONLY | O_TRUNC);
     benchmark::DoNotOptimize(::write(fd, output.data(), output.size()));
     if (flush) ::fsync(fd);

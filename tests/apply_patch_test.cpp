@@ -41,19 +41,38 @@ class ApplyPatchTest : public ::testing::Test {
 TEST_F(ApplyPatchTest, AppliesRecordsInOrderAtTargetSize) {
   const ApplyCase cases[] = {
       {"no records: only grown", {1, 2, 3}, MakeCpf(5, {}), {1, 2, 3, 0, 0}, {}},
-      {"zero-filled growth around a record", {9}, MakeCpf(6, {{3, {7}}}),
-       {9, 0, 0, 7, 0, 0}, {15}},
-      {"exact size keeps bytes outside records", {1, 2, 3, 4}, MakeCpf(4, {{1, {8, 8}}}),
-       {1, 8, 8, 4}, {16}},
-      {"longer image is cut", {1, 2, 3, 4, 5, 6}, MakeCpf(3, {{0, {9}}}), {9, 2, 3}, {15}},
+      {"zero-filled growth around a record",
+       {9},
+       MakeCpf(6, {{3, {7}}}),
+       {9, 0, 0, 7, 0, 0},
+       {15}},
+      {"exact size keeps bytes outside records",
+       {1, 2, 3, 4},
+       MakeCpf(4, {{1, {8, 8}}}),
+       {1, 8, 8, 4},
+       {16}},
+      {"longer image is cut",
+       {1, 2, 3, 4, 5, 6},
+       MakeCpf(3, {{0, {9}}}),
+       {9, 2, 3},
+       {15}},
       {"empty image", {}, MakeCpf(4, {{2, {5, 6}}}), {0, 0, 5, 6}, {16}},
-      {"later overlapping record wins", {0, 0, 0, 0},
-       MakeCpf(4, {{0, {1, 1, 1}}, {1, {2, 2}}}), {1, 2, 2, 0}, {17, 25}},
-      {"zero-length record still moves progress", {1, 1}, MakeCpf(2, {{1, {}}, {0, {3}}}),
-       {3, 1}, {14, 21}},
+      {"later overlapping record wins",
+       {0, 0, 0, 0},
+       MakeCpf(4, {{0, {1, 1, 1}}, {1, {2, 2}}}),
+       {1, 2, 2, 0},
+       {17, 25}},
+      {"zero-length record still moves progress",
+       {1, 1},
+       MakeCpf(2, {{1, {}}, {0, {3}}}),
+       {3, 1},
+       {14, 21}},
       {"zero target size with an empty record", {1, 2}, MakeCpf(0, {{0, {}}}), {}, {14}},
-      {"end marker offset ends the list", {0, 0},
-       WithTrailer(MakeCpf(2, {{0, {4}}}), {0, 0, 0, 0, 1, 0, 9}), {4, 0}, {15}},
+      {"end marker offset ends the list",
+       {0, 0},
+       WithTrailer(MakeCpf(2, {{0, {4}}}), {0, 0, 0, 0, 1, 0, 9}),
+       {4, 0},
+       {15}},
   };
   for (const ApplyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,7 +87,8 @@ TEST_F(ApplyPatchTest, AppliesRecordsInOrderAtTargetSize) {
     Bytes result = testing::ReadFile(image_path());
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(result, testing::ApplyByHand(c.patch, c.image));
-    EXPECT_EQ(progress_.maxima, std::vector<int32_t>{static_cast<int32_t>(c.patch.size())});
+    EXPECT_EQ(progress_.maxima,
+              std::vector<int32_t>{static_cast<int32_t>(c.patch.size())});
     EXPECT_EQ(progress_.positions, c.positions);
     EXPECT_TRUE(messages_.texts.empty());
     EXPECT_EQ(testing::ReadFile(patch_path()), c.patch);
@@ -126,7 +146,8 @@ TEST_F(ApplyPatchTest, FileErrorsNameTheFileAndReason) {
     ApplyPatch(image_path(), patch_path(), progress_, messages_);
     FAIL() << "missing patch accepted";
   } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open \"" + patch_path() + "\": File not found");
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot open \"" + patch_path() + "\": File not found");
   }
 
   testing::WriteFile(patch_path(), MakeCpf(4, {{0, {9}}}));

@@ -1,8 +1,8 @@
 // Runs the real orbent-patch binary and checks its output and exit status.
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -115,10 +115,11 @@ TEST_F(CliTest, InfoDescribesTheEmbeddedPatch) {
   testing::WriteFile(small, testing::MakeCpf(64, {{0, {1, 2}}, {10, {3}}}));
   r = RunCli({"--info", "--patch", small}, io_);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "patch: " + small +
-                       "\nsize: 27 bytes\ntarget size: 64 bytes\nrecords: 2\n"
-                       "data bytes: 3\nsha256: "
-                       "eb32c8dafb4cd2e5936c05986927514a02de9056b76d6a10befbfb2c3b3f9a0f\n");
+  EXPECT_EQ(r.out,
+            "patch: " + small +
+                "\nsize: 27 bytes\ntarget size: 64 bytes\nrecords: 2\n"
+                "data bytes: 3\nsha256: "
+                "eb32c8dafb4cd2e5936c05986927514a02de9056b76d6a10befbfb2c3b3f9a0f\n");
 }
 
 TEST_F(CliTest, PatchesTheDemoRom) {
@@ -147,14 +148,23 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
   const Case cases[] = {
       {"wrong ROM", {dir_ / "other.gba"}, 1, "잘못된 롬파일을 선택하셨습니다.\n", ""},
       {"missing ROM", {dir_ / "nope.gba"}, 1, "잘못된 롬파일을 선택하셨습니다.\n", ""},
-      {"damaged patch", {"--patch", bad_patch, dir_ / "demo.gba"}, 3, "",
+      {"damaged patch",
+       {"--patch", bad_patch, dir_ / "demo.gba"},
+       3,
+       "",
        "orbent-patch: The patch \"" + bad_patch +
            "\" is damaged: it is 3 bytes long, shorter than the 12 bytes of a header "
            "and an end marker\n"},
-      {"missing patch", {"--patch", io_ / "none.cpf", dir_ / "demo.gba"}, 3, "",
+      {"missing patch",
+       {"--patch", io_ / "none.cpf", dir_ / "demo.gba"},
+       3,
+       "",
        "orbent-patch: Cannot open \"" + (io_ / "none.cpf") + "\": File not found\n"},
-      {"ROM name starting with a dash", {"--", dash_rom}, 0,
-       "패치 성공\n" + output() + "\n", ""},
+      {"ROM name starting with a dash",
+       {"--", dash_rom},
+       0,
+       "패치 성공\n" + output() + "\n",
+       ""},
   };
   for (const Case& c : cases) {
     RunResult r = RunCli(c.args, io_);
@@ -170,7 +180,8 @@ TEST_F(CliTest, ReadOnlyEarlierOutputIsLeftAloneWithAnAccessError) {
   RunResult r = RunCli({dir_ / "demo.gba"}, io_);
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "orbent-patch: Cannot write \"" + output() + "\": File access denied\n");
+  EXPECT_EQ(r.err,
+            "orbent-patch: Cannot write \"" + output() + "\": File access denied\n");
   EXPECT_EQ(testing::ReadFile(output()), (Bytes{1, 2, 3}));
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
 }
@@ -216,7 +227,9 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
     std::string err;
   };
   const Case cases[] = {
-      {"directory at the output name", [&] { ::mkdir(output().c_str(), 0755); }, {},
+      {"directory at the output name",
+       [&] { ::mkdir(output().c_str(), 0755); },
+       {},
        dir_ / "demo.gba",
        "orbent-patch: Cannot replace \"" + output() + "\": File access denied\n"},
       {"output directory not writable", [] {}, as_nobody, locked + "/rom.gba",
@@ -226,7 +239,10 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
       {"temp directory missing", [] {}, missing_tmpdir, dir_ / "demo.gba",
        "orbent-patch: Cannot create a temporary directory in \"" + missing_tmp +
            "/\": File not found\n"},
-      {"output path too long", [] {}, {}, deep + "rom.gba",
+      {"output path too long",
+       [] {},
+       {},
+       deep + "rom.gba",
        "orbent-patch: Cannot create a file in \"" + deep + "\": Invalid filename\n"},
   };
   for (const Case& c : cases) {

@@ -60,8 +60,7 @@ TEST(ParseCpfTest, RefusesMalformedPatchesNamingFileAndFault) {
       {"empty file", {}, "shorter than the 12 bytes"},
       {"header only", Cut(MakeCpf(8, {}), 4), "shorter than the 12 bytes"},
       {"no end marker", Cut(MakeCpf(8, {{0, {1, 2}}}), 4), "before its end marker"},
-      {"half an end marker", Cut(MakeCpf(8, {{0, {1, 2}}}), 2),
-       "before its end marker"},
+      {"half an end marker", Cut(MakeCpf(8, {{0, {1, 2}}}), 2), "before its end marker"},
       {"record header cut", Cut(MakeCpf(8, {{0, {}}}), 5), "cut off by the end"},
       {"record data cut", Cut(MakeCpf(8, {{0, {1, 2, 3}}}), 5), "runs past the end"},
       {"record past target", MakeCpf(8, {{6, {1, 2, 3}}}), "past the target size"},
@@ -76,7 +75,8 @@ TEST(ParseCpfTest, RefusesMalformedPatchesNamingFileAndFault) {
       ADD_FAILURE() << c.name << ": accepted";
     } catch (const PatchFormatError& e) {
       std::string text = e.what();
-      EXPECT_NE(text.find("\"/some dir/bad.cpf\""), std::string::npos) << c.name << ": " << text;
+      EXPECT_NE(text.find("\"/some dir/bad.cpf\""), std::string::npos)
+          << c.name << ": " << text;
       EXPECT_NE(text.find(c.fault), std::string::npos) << c.name << ": " << text;
     }
   }

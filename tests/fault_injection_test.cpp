@@ -3,8 +3,8 @@
 // directory come through as they should.
 
 #include <dirent.h>
-#include <malloc.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -52,7 +52,8 @@ class FaultTest : public ::testing::Test {
 
 // Fails the n-th call (counting from 1) of `operation` whose path contains
 // `path_part`.
-platform::FaultHook FailNth(std::string operation, std::string path_part, int n, int error) {
+platform::FaultHook FailNth(std::string operation, std::string path_part, int n,
+                            int error) {
   auto seen = std::make_shared<int>(0);
   return [=](std::string_view op, const std::string& path) {
     if (op != operation || path.find(path_part) == std::string::npos) return 0;
@@ -79,7 +80,8 @@ struct FaultCase {
 };
 
 TEST_F(FaultTest, FailuresLeaveNothingBehind) {
-  const std::string kDir = std::regex_replace(work_.path(), std::regex(R"([\[\]().])"), R"(\$&)");
+  const std::string kDir =
+      std::regex_replace(work_.path(), std::regex(R"([\[\]().])"), R"(\$&)");
   const std::string kOut = kDir + R"(모라비네 \(K\) \[v0\.9\]\.gba)";
   const std::string kTempPatch = ".*/orbent-patcher-[a-z0-9A-Z]{6}/marlock0\\.9\\.cpf";
   const std::string kRom = kDir + R"(rom \[1\]\.gba)";
@@ -94,9 +96,11 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
       {"disk full writing the patched image",
        [](const std::string&) { return FailNth("write", ".part", 2, EDQUOT); },
        "Cannot write \"" + kOut + "\": Disk full"},
-      {"flush to disk fails", [](const std::string&) { return FailNth("sync", ".part", 1, EIO); },
+      {"flush to disk fails",
+       [](const std::string&) { return FailNth("sync", ".part", 1, EIO); },
        "Cannot write \"" + kOut + R"(": I/O error 5 \(Input/output error\))"},
-      {"final rename fails", [](const std::string&) { return FailNth("rename", "", 2, EIO); },
+      {"final rename fails",
+       [](const std::string&) { return FailNth("rename", "", 2, EIO); },
        "Cannot replace \"" + kOut + R"(": I/O error 5 \(Input/output error\))"},
       {"temporary patch cannot be created",
        [](const std::string&) { return FailNth("create", "marlock0.9.cpf", 1, EACCES); },
@@ -141,7 +145,8 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
 
     if (c.error.empty()) {
       EXPECT_EQ(error, "");
-      EXPECT_EQ(messages_.texts, std::vector<std::string>{"잘못된 롬파일을 선택하셨습니다."});
+      EXPECT_EQ(messages_.texts,
+                std::vector<std::string>{"잘못된 롬파일을 선택하셨습니다."});
     } else {
       EXPECT_TRUE(std::regex_match(error, std::regex(c.error)))
           << "error: " << error << "\nexpected: " << c.error;
@@ -149,7 +154,8 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
     EXPECT_EQ(testing::ReadFile(output_path()), kEarlierOutput);
     EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
     std::vector<std::string> expected_names = {std::string(PatchedRomFileName)};
-    if (testing::Exists(rom_path())) expected_names.insert(expected_names.begin(), kRomName);
+    if (testing::Exists(rom_path()))
+      expected_names.insert(expected_names.begin(), kRomName);
     EXPECT_EQ(testing::ListDir(work_.path()), expected_names);
     if (c.rom_survives) {
       EXPECT_EQ(testing::ReadFile(rom_path()), rom_);
@@ -185,7 +191,8 @@ TEST_F(FaultTest, PlantedLinksInTheTempDirectoryAreNeverWrittenThrough) {
   // the private directory's name.
   std::string victim = work_ / "victim";
   testing::WriteFile(victim, {1, 2, 3});
-  for (const char* name : {"marlock0.9.cpf", "orbent-patcher-", "orbent-patcher-XXXXXX"}) {
+  for (const char* name :
+       {"marlock0.9.cpf", "orbent-patcher-", "orbent-patcher-XXXXXX"}) {
     ASSERT_EQ(::symlink(victim.c_str(), (tmp_ / name).c_str()), 0);
   }
   ASSERT_TRUE(RunPatchJobDetailed(rom_path(), progress_, messages_).patched);
@@ -196,9 +203,9 @@ TEST_F(FaultTest, PlantedLinksInTheTempDirectoryAreNeverWrittenThrough) {
 }
 
 TEST_F(FaultTest, UnusualNamesWork) {
-  const char* names[] = {"롬 파일.gba", "  two  spaces  .gba", "[a] (b) {c}.gba",
-                         "-starts-with-dash.gba", "it's \"quoted\" & $HOME.gba",
-                         "no extension"};
+  const char* names[] = {
+      "롬 파일.gba",           "  two  spaces  .gba",         "[a] (b) {c}.gba",
+      "-starts-with-dash.gba", "it's \"quoted\" & $HOME.gba", "no extension"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     std::string sub = work_ / (std::string("dir ") + name);
@@ -235,10 +242,10 @@ TEST_F(FaultTest, VeryLongPaths) {
 
   // A file name longer than the system allows cannot be the ROM.
   messages_ = {};
-  EXPECT_EQ(RunPatchJobDetailed(work_ / (std::string(300, 'n') + ".gba"), progress_,
-                                messages_)
-                .outcome,
-            PatchJobOutcome::WrongRom);
+  EXPECT_EQ(
+      RunPatchJobDetailed(work_ / (std::string(300, 'n') + ".gba"), progress_, messages_)
+          .outcome,
+      PatchJobOutcome::WrongRom);
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
 }
 
@@ -276,7 +283,8 @@ TEST_F(FaultTest, AThousandJobsLeaveNothingOver) {
         RunPatchJobDetailed(other, progress_, messages_, small);
       } else if (i % 10 == 2) {
         platform::SetFaultHookForTesting(FailNth("write", ".part", 2, ENOSPC));
-        EXPECT_THROW(RunPatchJobDetailed(rom_path(), progress_, messages_, small), IoError);
+        EXPECT_THROW(RunPatchJobDetailed(rom_path(), progress_, messages_, small),
+                     IoError);
         platform::SetFaultHookForTesting({});
       } else {
         RunPatchJobDetailed(rom_path(), progress_, messages_, small);

@@ -98,13 +98,13 @@ TEST_F(PatchJobTest, WrongOrMissingRomWritesNothing) {
     testing::WriteFile(rom_path(), rom_);
     messages_ = {};
     EXPECT_EQ(Run().outcome, PatchJobOutcome::WrongRom);
-    EXPECT_EQ(messages_.texts, std::vector<std::string>{"잘못된 롬파일을 선택하셨습니다."});
+    EXPECT_EQ(messages_.texts,
+              std::vector<std::string>{"잘못된 롬파일을 선택하셨습니다."});
     ExpectCleanAfterwards({kRomName});
   }
 
   messages_ = {};
-  PatchJobResult missing =
-      RunPatchJobDetailed(work_ / "gone.gba", progress_, messages_);
+  PatchJobResult missing = RunPatchJobDetailed(work_ / "gone.gba", progress_, messages_);
   EXPECT_EQ(missing.outcome, PatchJobOutcome::WrongRom);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"잘못된 롬파일을 선택하셨습니다."});
   EXPECT_TRUE(progress_.maxima.empty());
@@ -141,12 +141,9 @@ TEST_F(PatchJobTest, FailuresLeaveEarlierOutputAndNoTemporaryFiles) {
          testing::WriteFile(output_path(), {7, 7});
          ::chmod(output_path().c_str(), 0444);
        },
-       [this] { Run(); },
-       "Cannot write \"" + output_path() + "\": File access denied"},
-      {"directory at the output name",
-       [this] { ::mkdir(output_path().c_str(), 0755); },
-       [this] { Run(); },
-       "Cannot replace \"" + output_path() + "\": File access denied"},
+       [this] { Run(); }, "Cannot write \"" + output_path() + "\": File access denied"},
+      {"directory at the output name", [this] { ::mkdir(output_path().c_str(), 0755); },
+       [this] { Run(); }, "Cannot replace \"" + output_path() + "\": File access denied"},
       {"damaged patch file",
        [&] {
          testing::WriteFile(output_path(), {7, 7});
@@ -163,8 +160,8 @@ TEST_F(PatchJobTest, FailuresLeaveEarlierOutputAndNoTemporaryFiles) {
     SCOPED_TRACE(c.name);
     c.arrange();
     Bytes before;
-    bool output_was_file = testing::Exists(output_path()) &&
-                           !std::filesystem::is_directory(output_path());
+    bool output_was_file =
+        testing::Exists(output_path()) && !std::filesystem::is_directory(output_path());
     if (output_was_file) before = testing::ReadFile(output_path());
     try {
       c.run();
@@ -245,7 +242,8 @@ TEST_F(PatchJobTest, PatchIsWrittenIntoAPrivateDirectory) {
   TempDirectoryProbe probe(tmp_.path());
   ASSERT_TRUE(RunPatchJobDetailed(rom_path(), probe, messages_).patched);
   // 0700 and 0600 in decimal.
-  EXPECT_EQ(probe.seen, (std::vector<std::string>{"orbent-patcher- 448", "marlock0.9.cpf 384"}));
+  EXPECT_EQ(probe.seen,
+            (std::vector<std::string>{"orbent-patcher- 448", "marlock0.9.cpf 384"}));
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
 }
 

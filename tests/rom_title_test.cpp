@@ -27,10 +27,10 @@ Bytes WithField(const std::string& field, size_t size) {
 TEST(ReadRomTitleTest, ReadsTheHeaderField) {
   const TitleCase cases[] = {
       {"exact title", WithField("MARLOCKVESTA", 0x200), "MARLOCKVESTA", true},
-      {"longer field, 12 bytes read", WithField("MARLOCKVESTAXYZ", 0x200),
-       "MARLOCKVESTA", true},
-      {"file ends right after the field", WithField("MARLOCKVESTA", 0xAC),
-       "MARLOCKVESTA", true},
+      {"longer field, 12 bytes read", WithField("MARLOCKVESTAXYZ", 0x200), "MARLOCKVESTA",
+       true},
+      {"file ends right after the field", WithField("MARLOCKVESTA", 0xAC), "MARLOCKVESTA",
+       true},
       {"eleven letters and a zero", WithField(std::string("MARLOCKVEST\0", 12), 0x200),
        "MARLOCKVEST", false},
       {"lower case", WithField("marlockvesta", 0x200), "marlockvesta", false},

@@ -37,8 +37,8 @@ struct WalkedPatch {
   std::uint64_t end_marker_file_offset = 0;
 };
 
-std::uint32_t LoadLittleEndian(const std::vector<std::uint8_t>& bytes,
-                               std::size_t at, int byte_count) {
+std::uint32_t LoadLittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at,
+                               int byte_count) {
   std::uint32_t value = 0;
   for (int i = byte_count - 1; i >= 0; --i) {
     value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
@@ -137,14 +137,10 @@ TEST(StandInPatchTest, MatchesTheRealPatchsTotals) {
       {"last record length", 512, last.length},
       {"last record end", 0xBFFF14, last.End()},
       {"records starting below 0x800000", 4198, lower_count},
-      {"records starting at or above 0x800000", 1462,
-       patch.records.size() - lower_count},
-      {"offset of the last record starting below 0x800000", 0x7FFFFF,
-       last_below.offset},
-      {"length of the last record starting below 0x800000", 65535,
-       last_below.length},
-      {"end of the last record starting below 0x800000", 0x80FFFE,
-       last_below.End()},
+      {"records starting at or above 0x800000", 1462, patch.records.size() - lower_count},
+      {"offset of the last record starting below 0x800000", 0x7FFFFF, last_below.offset},
+      {"length of the last record starting below 0x800000", 65535, last_below.length},
+      {"end of the last record starting below 0x800000", 0x80FFFE, last_below.End()},
       {"bytes from 0x800000 to the target size written by no record", 39'129,
        unwritten_above},
   };
@@ -173,8 +169,7 @@ TEST(StandInPatchTest, RecordsAscendWithoutOverlapAndKeepTheirSpacing) {
         << "offsets strictly ascending and no overlap, record " << i + 1;
     const std::uint64_t gap = next.offset - record.End();
     if (record.length == kFullLength) {
-      ASSERT_EQ(gap, 0u) << "full-length record followed with no gap, record "
-                         << i;
+      ASSERT_EQ(gap, 0u) << "full-length record followed with no gap, record " << i;
     } else {
       ASSERT_GE(gap, 7u) << "at least 7 bytes between records outside "
                             "full-length runs, after record "
@@ -200,14 +195,12 @@ TEST(StandInPatchTest, FullLengthRecordsFormTwoClosedRuns) {
     }
     for (std::size_t k = i + 1; k < run_end; ++k) {
       EXPECT_EQ(patch.records[k].offset, patch.records[k - 1].End())
-          << "records within a full-length run follow with no gap, record "
-          << k;
+          << "records within a full-length run follow with no gap, record " << k;
     }
     // Ending the loop at a shorter record already makes that record shorter;
     // it must exist and join the run directly.
     ASSERT_LT(run_end, patch.records.size())
-        << "full-length run starting at record " << i
-        << " is closed by a shorter record";
+        << "full-length run starting at record " << i << " is closed by a shorter record";
     EXPECT_EQ(patch.records[run_end].offset, patch.records[run_end - 1].End())
         << "record closing the full-length run starting at record " << i
         << " follows with no gap";

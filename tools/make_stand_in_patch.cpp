@@ -74,9 +74,8 @@ static_assert(kEndMarkerFileOffset + kEndMarkerSize == kFileSize);
 // plus every upper record.
 constexpr std::uint64_t kBridgeTailAboveUpperStart =
     std::uint64_t{kBridgeOffset} + kFullLength - kUpperStart;
-constexpr std::uint64_t kUpperDataBytes = (kTargetSize - kUpperStart) -
-                                          kUpperUnwritten -
-                                          kBridgeTailAboveUpperStart;
+constexpr std::uint64_t kUpperDataBytes =
+    (kTargetSize - kUpperStart) - kUpperUnwritten - kBridgeTailAboveUpperStart;
 constexpr std::uint64_t kLowerDataBytes = kDataBytes - kUpperDataBytes;
 
 // ---- Deterministic random numbers -----------------------------------------
@@ -164,8 +163,7 @@ void AddSlots(std::vector<Slot>& slots, std::size_t count, Slot slot) {
 // Places `slots` so the first starts at `first_offset` and the last at
 // `last_offset`, the drawn lengths add up to `drawn_length_total` and the
 // drawn gaps fill the rest of the span exactly.
-std::vector<Record> LayOut(std::uint32_t first_offset,
-                           std::uint32_t last_offset,
+std::vector<Record> LayOut(std::uint32_t first_offset, std::uint32_t last_offset,
                            const std::vector<Slot>& slots,
                            std::uint64_t drawn_length_total, SplitMix64& rng) {
   Require(slots.size() >= 2 && slots.back().length.has_value(),
@@ -188,10 +186,10 @@ std::vector<Record> LayOut(std::uint32_t first_offset,
       fixed_length_total + drawn_length_total - *slots.back().length;
   Require(span >= lengths_in_span, "region too small for its records");
 
-  const auto lengths = Distribute(drawn_length_total, drawn_length_count, 1,
-                                  kFullLength - 1, rng);
-  const auto gaps = Distribute(span - lengths_in_span, drawn_gap_count,
-                               kMinGap, span, rng);
+  const auto lengths =
+      Distribute(drawn_length_total, drawn_length_count, 1, kFullLength - 1, rng);
+  const auto gaps =
+      Distribute(span - lengths_in_span, drawn_gap_count, kMinGap, span, rng);
 
   std::vector<Record> records;
   records.reserve(slots.size());
@@ -202,8 +200,8 @@ std::vector<Record> LayOut(std::uint32_t first_offset,
     if (i > 0 && !slots[i].joined) position += gaps[next_gap++];
     const std::uint64_t length =
         slots[i].length ? *slots[i].length : lengths[next_length++];
-    records.push_back({static_cast<std::uint32_t>(position),
-                       static_cast<std::uint32_t>(length)});
+    records.push_back(
+        {static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(length)});
     position += length;
   }
   Require(records.back().offset == last_offset, "region does not close");
@@ -225,8 +223,7 @@ std::vector<Record> PlanLowerRegion(SplitMix64& rng) {
 // its closing record, ordinary records, the long run and its closing record,
 // more ordinary records, and the fixed last record.
 std::vector<Record> PlanUpperRegion(SplitMix64& rng) {
-  constexpr std::size_t kRunsAndLast =
-      (kShortRunLength - 1) + 1 + kLongRunLength + 1 + 1;
+  constexpr std::size_t kRunsAndLast = (kShortRunLength - 1) + 1 + kLongRunLength + 1 + 1;
   constexpr std::size_t kFillersAfterLongRun =
       kUpperRecordCount - kRunsAndLast - kUpperFillersBeforeLongRun;
   std::vector<Slot> slots;
@@ -249,11 +246,10 @@ std::vector<Record> PlanUpperRegion(SplitMix64& rng) {
 // so that an edit above cannot quietly change the shape.
 void CheckShape(const std::vector<Record>& records) {
   Require(records.size() == kRecordCount, "record count");
-  Require(records.front().offset == kFirstOffset &&
-              records.front().length == kFirstLength,
-          "first record");
-  Require(records.back().offset == kLastOffset &&
-              records.back().length == kLastLength,
+  Require(
+      records.front().offset == kFirstOffset && records.front().length == kFirstLength,
+      "first record");
+  Require(records.back().offset == kLastOffset && records.back().length == kLastLength,
           "last record");
 
   std::uint64_t data_bytes = 0;
@@ -264,8 +260,7 @@ void CheckShape(const std::vector<Record>& records) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     const Record& record = records[i];
     const std::uint64_t end = std::uint64_t{record.offset} + record.length;
-    Require(record.length >= 1 && record.length <= kFullLength,
-            "record length range");
+    Require(record.length >= 1 && record.length <= kFullLength, "record length range");
     Require(end <= kTargetSize, "record inside target");
     Require(record.offset != kEndMarker, "no offset equals the end marker");
     data_bytes += record.length;
@@ -273,8 +268,7 @@ void CheckShape(const std::vector<Record>& records) {
       ++lower_count;
     }
     if (end > kUpperStart) {
-      upper_written += end - std::max<std::uint64_t>(record.offset,
-                                                     kUpperStart);
+      upper_written += end - std::max<std::uint64_t>(record.offset, kUpperStart);
     }
     if (record.length == kFullLength) {
       ++current_run;
@@ -298,8 +292,7 @@ void CheckShape(const std::vector<Record>& records) {
           "last record starting below 0x800000");
   Require((kTargetSize - kUpperStart) - upper_written == kUpperUnwritten,
           "unwritten bytes at/above 0x800000");
-  Require(full_runs == std::vector<std::size_t>{kShortRunLength,
-                                                kLongRunLength},
+  Require(full_runs == std::vector<std::size_t>{kShortRunLength, kLongRunLength},
           "full-length runs of 15 and 37");
 }
 

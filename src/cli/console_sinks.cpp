@@ -20,8 +20,8 @@ void ConsoleProgress::SetMax(int32_t max) {
 
 void ConsoleProgress::SetPosition(int32_t position) {
   if (!enabled_ || max_ <= 0) return;
-  int percent = static_cast<int>(
-      std::clamp<int64_t>(int64_t{position} * 100 / max_, 0, 100));
+  int percent =
+      static_cast<int>(std::clamp<int64_t>(int64_t{position} * 100 / max_, 0, 100));
   if (percent == last_percent_) return;  // Redraw only when the figure moves.
   last_percent_ = percent;
   int filled = percent * kBarWidth / 100;

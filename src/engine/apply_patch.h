@@ -17,8 +17,7 @@ inline constexpr const char* kImageMissingMessage = "파일이 존재하지 않�
 // order: a later record wins where two overlap. After each record the progress position
 // is set to the patch offset of the next record (never for a patch without
 // records). `patch_bytes` must be the bytes `patch` was parsed from.
-void ApplyCpfRecords(const CpfPatch& patch,
-                     std::span<const uint8_t> patch_bytes,
+void ApplyCpfRecords(const CpfPatch& patch, std::span<const uint8_t> patch_bytes,
                      std::span<uint8_t> image, ProgressSink& progress);
 
 // Applies the CPF file at `patch_path` to the file at `image_path`.

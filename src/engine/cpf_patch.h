@@ -17,10 +17,10 @@ inline constexpr uint32_t kCpfEndMarker = 0x464F4523;  // "#EOF" read as u32
 inline constexpr size_t kCpfMinimumSize = kCpfHeaderSize + 4;
 
 struct CpfRecord {
-  uint32_t offset;      // where the data goes in the image
-  uint16_t length;      // number of data bytes
-  size_t data_pos;      // where the data starts in the patch bytes
-  size_t next_pos;      // patch offset of whatever follows the record
+  uint32_t offset;  // where the data goes in the image
+  uint16_t length;  // number of data bytes
+  size_t data_pos;  // where the data starts in the patch bytes
+  size_t next_pos;  // patch offset of whatever follows the record
 };
 
 // A checked patch: every record lies inside the image and inside the file,

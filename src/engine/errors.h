@@ -16,8 +16,7 @@ class PatchError : public std::runtime_error {
 // reason is one of the short platform words (see DescribeSystemError).
 class IoError : public PatchError {
  public:
-  IoError(const std::string& action, const std::string& path,
-          const std::string& reason);
+  IoError(const std::string& action, const std::string& path, const std::string& reason);
   const std::string& action() const { return action_; }
   const std::string& path() const { return path_; }
   const std::string& reason() const { return reason_; }

@@ -35,8 +35,8 @@ std::string OutputPathFor(const std::string& rom_path) {
   return DirectoryPart(rom_path) + std::string(PatchedRomFileName);
 }
 
-PatchJobResult RunPatchJobDetailed(const std::string& rom_path,
-                                   ProgressSink& progress, MessageSink& messages,
+PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& progress,
+                                   MessageSink& messages,
                                    const PatchJobOptions& options) {
   PatchJobResult result;
   platform::PrivateTempDirectory temp;

@@ -51,8 +51,7 @@ std::string OutputPathFor(const std::string& rom_path);
 // path is new or changed and no temporary file is left. An earlier output
 // that is read-only, or a directory in its place, is a "File access denied"
 // error.
-PatchJobResult RunPatchJobDetailed(const std::string& rom_path,
-                                   ProgressSink& progress,
+PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& progress,
                                    MessageSink& messages,
                                    const PatchJobOptions& options = {});
 

@@ -196,8 +196,7 @@ size_t ReadFilePrefix(const std::string& path, std::span<uint8_t> out) {
 void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes,
                   unsigned permissions) {
   if (int fault = InjectedFault("create", path)) ThrowErrno("Cannot create", path, fault);
-  int raw = ::open(path.c_str(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+  int raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                    static_cast<mode_t>(permissions));
   if (raw < 0) ThrowErrno("Cannot create", path, errno);
   Fd fd(raw);
@@ -221,8 +220,8 @@ StagedFile::StagedFile(const std::string& destination) : destination_(destinatio
     if (int fault = InjectedFault("create", candidate)) {
       ThrowErrno("Cannot create a file in", shown_directory, fault);
     }
-    fd_ = ::open(candidate.c_str(),
-                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd_ = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 0666);
     if (fd_ >= 0) {
       path_ = candidate;
       return;
@@ -242,7 +241,8 @@ StagedFile::~StagedFile() {
 void StagedFile::CopyFrom(const std::string& source) {
   Fd in(OpenForReading(source));
   if (int fault = InjectedFault("read", source)) ThrowErrno("Cannot read", source, fault);
-  if (int fault = InjectedFault("write", path_)) ThrowErrno("Cannot write", destination_, fault);
+  if (int fault = InjectedFault("write", path_))
+    ThrowErrno("Cannot write", destination_, fault);
   off_t size = SizeOf(in.get(), source);
   off_t copied = 0;
   // Let the kernel copy (or share blocks) where it can; fall back to plain
@@ -251,8 +251,8 @@ void StagedFile::CopyFrom(const std::string& source) {
     ssize_t n = ::copy_file_range(in.get(), nullptr, fd_, nullptr,
                                   static_cast<size_t>(size - copied), 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                  errno == EOPNOTSUPP)) {
+    if (n < 0 &&
+        (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
       break;
     }
     if (n < 0) ThrowErrno("Cannot write", destination_, errno);
@@ -278,7 +278,8 @@ void StagedFile::Write(std::span<const uint8_t> bytes, unsigned permissions) {
   if (::fchmod(fd_, static_cast<mode_t>(permissions)) != 0) {
     ThrowErrno("Cannot write", destination_, errno);
   }
-  if (int fault = InjectedFault("sync", path_)) ThrowErrno("Cannot write", destination_, fault);
+  if (int fault = InjectedFault("sync", path_))
+    ThrowErrno("Cannot write", destination_, fault);
   if (::fsync(fd_) != 0) ThrowErrno("Cannot write", destination_, errno);
 }
 
