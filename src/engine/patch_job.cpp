@@ -26,11 +26,6 @@ void RequireReplaceableOutput(const std::string& output_path) {
 
 }  // namespace
 
-std::string DirectoryPart(const std::string& path) {
-  size_t slash = path.rfind(kPathSeparator);
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string OutputPathFor(const std::string& rom_path) {
   return DirectoryPart(rom_path) + std::string(PatchedRomFileName);
 }

@@ -31,10 +31,6 @@ struct PatchJobResult {
   std::string output_path;  // set once the title matched
 };
 
-// The directory part of `path`: everything up to and including the last '/',
-// or "" when there is none.
-std::string DirectoryPart(const std::string& path);
-
 // Where the patched copy of `rom_path` goes.
 std::string OutputPathFor(const std::string& rom_path);
 

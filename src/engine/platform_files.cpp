@@ -104,11 +104,6 @@ void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& path) {
   }
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind(kPathSeparator);
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string BaseNameOf(const std::string& path) {
   size_t slash = path.rfind(kPathSeparator);
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -132,6 +127,11 @@ std::string RandomSuffix() {
 }
 
 }  // namespace
+
+std::string DirectoryPart(const std::string& path) {
+  size_t slash = path.rfind(kPathSeparator);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 std::string GetTempDirectory() {
   const char* tmpdir = std::getenv("TMPDIR");
@@ -212,7 +212,7 @@ void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes,
 StagedFile::StagedFile(const std::string& destination) : destination_(destination) {
   // A hidden name beside the destination, so the final rename stays within
   // one file system and the half-made file does not look like a result.
-  std::string directory = DirectoryOf(destination);
+  std::string directory = DirectoryPart(destination);
   std::string shown_directory = directory.empty() ? std::string("./") : directory;
   std::string prefix = directory + "." + BaseNameOf(destination) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -294,7 +294,7 @@ void StagedFile::CommitTo(const std::string& destination) {
     ThrowErrno("Cannot replace", destination, errno);
   }
   committed_ = true;
-  SyncDirectory(DirectoryOf(destination));
+  SyncDirectory(DirectoryPart(destination));
 }
 
 PrivateTempDirectory::PrivateTempDirectory() {

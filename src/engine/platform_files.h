@@ -19,6 +19,10 @@ namespace orbent {
 inline constexpr char kPathSeparator = '/';
 inline constexpr const char* kLineBreak = "\n";
 
+// The directory part of `path`: everything up to and including the last
+// separator, or "" when there is none (a file in the current directory).
+std::string DirectoryPart(const std::string& path);
+
 // The user's temporary directory: $TMPDIR if set and not empty, else "/tmp",
 // always ending with the path separator.
 std::string GetTempDirectory();
