@@ -31,6 +31,20 @@ using testing::Bytes;
 constexpr const char* kRomName = "rom [1].gba";
 const Bytes kEarlierOutput = {9, 9, 9};
 
+// Also notes what lies beside the ROM while each message is on screen.
+class ListingMessages : public testing::RecordingMessages {
+ public:
+  explicit ListingMessages(std::string dir) : dir_(std::move(dir)) {}
+  void ShowMessage(const std::string& text) override {
+    RecordingMessages::ShowMessage(text);
+    listings.push_back(testing::ListDir(dir_));
+  }
+  std::vector<std::vector<std::string>> listings;
+
+ private:
+  std::string dir_;
+};
+
 class FaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,7 +61,7 @@ class FaultTest : public ::testing::Test {
   testing::TmpDirOverride tmp_override_{tmp_.path()};
   Bytes rom_;
   testing::RecordingProgress progress_;
-  testing::RecordingMessages messages_;
+  ListingMessages messages_{work_.path()};
 };
 
 // Fails the n-th call (counting from 1) of `operation` whose path contains
@@ -133,7 +147,8 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
     SCOPED_TRACE(c.name);
     testing::WriteFile(rom_path(), rom_);
     testing::WriteFile(output_path(), kEarlierOutput);
-    messages_ = {};
+    messages_.texts.clear();
+    messages_.listings.clear();
     platform::SetFaultHookForTesting(c.hook(rom_path()));
     std::string error;
     try {
@@ -147,6 +162,9 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
       EXPECT_EQ(error, "");
       EXPECT_EQ(messages_.texts,
                 std::vector<std::string>{"잘못된 롬파일을 선택하셨습니다."});
+      // The hidden copy is gone before the user reads the message.
+      EXPECT_EQ(messages_.listings, (std::vector<std::vector<std::string>>{
+                                        {kRomName, std::string(PatchedRomFileName)}}));
     } else {
       EXPECT_TRUE(std::regex_match(error, std::regex(c.error)))
           << "error: " << error << "\nexpected: " << c.error;
@@ -212,7 +230,7 @@ TEST_F(FaultTest, UnusualNamesWork) {
     ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
     std::string rom = sub + "/" + name;
     testing::WriteFile(rom, rom_);
-    messages_ = {};
+    messages_.texts.clear();
     PatchJobResult result = RunPatchJobDetailed(rom, progress_, messages_);
     EXPECT_TRUE(result.patched);
     EXPECT_EQ(result.output_path, sub + "/" + std::string(PatchedRomFileName));
@@ -241,7 +259,7 @@ TEST_F(FaultTest, VeryLongPaths) {
   EXPECT_EQ(testing::ListDir(too_deep), std::vector<std::string>{"r.gba"});
 
   // A file name longer than the system allows cannot be the ROM.
-  messages_ = {};
+  messages_.texts.clear();
   EXPECT_EQ(
       RunPatchJobDetailed(work_ / (std::string(300, 'n') + ".gba"), progress_, messages_)
           .outcome,
@@ -290,6 +308,7 @@ TEST_F(FaultTest, AThousandJobsLeaveNothingOver) {
         RunPatchJobDetailed(rom_path(), progress_, messages_, small);
       }
       messages_.texts.clear();
+      messages_.listings.clear();
       progress_ = {};
     }
   };

@@ -58,7 +58,10 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   staged.CopyFrom(rom_path);
   // The file may have been replaced since its title was read; what counts is
   // the copy that is about to be patched.
-  if (ReadRomTitle(staged.path()) != ExpectedRomTitle) return wrong_rom();
+  if (ReadRomTitle(staged.path()) != ExpectedRomTitle) {
+    staged.Discard();
+    return wrong_rom();
+  }
   try {
     result.patched = ApplyPatch(staged.path(), patch_path, progress, messages);
   } catch (const IoError& e) {

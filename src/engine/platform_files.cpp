@@ -233,9 +233,13 @@ StagedFile::StagedFile(const std::string& destination) : destination_(destinatio
   ThrowErrno("Cannot create a file in", shown_directory, EEXIST);
 }
 
-StagedFile::~StagedFile() {
+StagedFile::~StagedFile() { Discard(); }
+
+void StagedFile::Discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   if (!committed_ && !path_.empty()) ::unlink(path_.c_str());
+  path_.clear();
 }
 
 void StagedFile::CopyFrom(const std::string& source) {

@@ -85,6 +85,8 @@ class StagedFile {
   void Write(std::span<const uint8_t> bytes, unsigned permissions);
   // Renames the staging file onto the destination and flushes the directory.
   void CommitTo(const std::string& destination);
+  // Removes the staging file now rather than when the object goes away.
+  void Discard() noexcept;
 
  private:
   std::string destination_;
