@@ -1,5 +1,5 @@
 // How long the patch road takes with the built-in patch on an 8 MiB ROM,
-// next to the least any implementation must do: copy the ROM and write the
+// next to the least any implementation must do: read the ROM and write the
 // 12 MiB result (once without and once with flushing it to disk, which the
 // job does so that a crash cannot leave a torn output).
 //
@@ -19,6 +19,7 @@
 #include "apply_patch.h"
 #include "patch_job.h"
 #include "patch_store.h"
+#include "rom_builder.h"
 #include "sinks.h"
 
 namespace {
@@ -39,11 +40,9 @@ class Workspace {
   Workspace() {
     std::string pattern = (fs::temp_directory_path() / "orbent-bench-XXXXXX").string();
     dir_ = ::mkdtemp(pattern.data());
-    std::vector<char> rom(kRomSize);
-    for (size_t i = 0; i < rom.size(); ++i)
-      rom[i] = static_cast<char>(i * 13 + (i >> 11));
-    std::copy_n("MARLOCKVESTA", 12, rom.begin() + 0xA0);
-    std::ofstream(rom_path(), std::ios::binary).write(rom.data(), rom.size());
+    std::vector<uint8_t> rom = orbent::fixtures::MakeRom("MARLOCKVESTA", kRomSize);
+    std::ofstream(rom_path(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
     orbent::ExtractResourceToFile("CPF", "PATCH", patch_path());
   }
   ~Workspace() { fs::remove_all(dir_); }
@@ -89,21 +88,25 @@ void BM_RunPatchJob(benchmark::State& state) {
 }
 BENCHMARK(BM_RunPatchJob)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor: copy the ROM, then write 12 MiB over the copy.
-void BM_FloorCopyAndWrite(benchmark::State& state) {
+// The floor: read the ROM, write the 12 MiB result into a new file and (with
+// fsync=1) flush it to disk, as any patcher that cannot lose data must.
+void BM_FloorReadAndWrite(benchmark::State& state) {
   Workspace work;
   const bool flush = state.range(0) != 0;
+  std::vector<char> rom(kRomSize);
   std::vector<char> output(kOutputSize, 'x');
   for (auto _ : state) {
-    fs::copy_file(work.rom_path(), work.image_path(),
-                  fs::copy_options::overwrite_existing);
-    int fd = ::open(work.image_path().c_str(), O_WRONLY | O_TRUNC);
+    int in = ::open(work.rom_path().c_str(), O_RDONLY);
+    benchmark::DoNotOptimize(::read(in, rom.data(), rom.size()));
+    ::close(in);
+    ::unlink(work.image_path().c_str());
+    int fd = ::open(work.image_path().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     benchmark::DoNotOptimize(::write(fd, output.data(), output.size()));
     if (flush) ::fsync(fd);
     ::close(fd);
   }
 }
-BENCHMARK(BM_FloorCopyAndWrite)
+BENCHMARK(BM_FloorReadAndWrite)
     ->ArgName("fsync")
     ->Arg(0)
     ->Arg(1)

@@ -1,6 +1,6 @@
 // libFuzzer target for the CPF reader and the record walk: arbitrary bytes go
 // through ParseCpf and ApplyCpfRecords exactly as ApplyPatch uses them, and the
-// outcome is compared with a plain reference reading of the same bytes.
+// outcome is compared with the reference reading of the same bytes.
 //
 // Input layout: bytes 0-1 are the patch length N (u16, little-endian); the
 // next N bytes (fewer if the input ends first) are the patch; whatever
@@ -26,6 +26,7 @@
 #include "apply_patch.h"
 #include "cpf_patch.h"
 #include "errors.h"
+#include "cpf_reference.h"
 #include "sinks.h"
 
 namespace {
@@ -41,90 +42,12 @@ constexpr uint32_t kMaxAppliedTargetSize = 4u << 20;
   std::abort();
 }
 
-// One record as the reference reads it.
-struct RefRecord {
-  uint64_t offset;
-  uint64_t length;
-  uint64_t data_pos;
-  uint64_t next_pos;
-};
+using orbent::fixtures::ReferenceCpf;
 
-struct RefPatch {
-  uint64_t target_size;
-  std::vector<RefRecord> records;
-  uint64_t end_marker_pos;
-};
-
-// Byte-at-a-time reader that refuses (nullopt) any read past the end instead
-// of trusting the caller's arithmetic.
-class Cursor {
- public:
-  explicit Cursor(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-
-  uint64_t pos() const { return pos_; }
-
-  std::optional<uint64_t> ReadLittleEndian(int width) {
-    uint64_t value = 0;
-    for (int i = 0; i < width; ++i) {
-      if (pos_ >= bytes_.size()) return std::nullopt;
-      value |= static_cast<uint64_t>(bytes_[pos_]) << (8 * i);
-      ++pos_;
-    }
-    return value;
-  }
-
-  bool Skip(uint64_t count) {
-    if (count > bytes_.size() - pos_) return false;
-    pos_ += count;
-    return true;
-  }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-  uint64_t pos_ = 0;
-};
-
-// The format read the slow, obvious way. Refuses exactly the files the engine
-// must refuse: shorter than 12 bytes, a record past the target size, or
-// records or the end marker running past the end of the file.
-std::optional<RefPatch> ReferenceParse(const std::vector<uint8_t>& patch) {
-  if (patch.size() < 12) return std::nullopt;
-  Cursor cursor(patch);
-  RefPatch parsed;
-  if (!cursor.ReadLittleEndian(4)) return std::nullopt;  // magic, not examined
-  std::optional<uint64_t> target_size = cursor.ReadLittleEndian(4);
-  if (!target_size) return std::nullopt;
-  parsed.target_size = *target_size;
-  for (;;) {
-    uint64_t record_pos = cursor.pos();
-    std::optional<uint64_t> offset = cursor.ReadLittleEndian(4);
-    if (!offset) return std::nullopt;
-    if (*offset == 0x464F4523) {  // "#EOF"
-      parsed.end_marker_pos = record_pos;
-      return parsed;
-    }
-    std::optional<uint64_t> length = cursor.ReadLittleEndian(2);
-    if (!length) return std::nullopt;
-    uint64_t data_pos = cursor.pos();
-    if (!cursor.Skip(*length)) return std::nullopt;
-    if (*offset + *length > parsed.target_size) return std::nullopt;
-    parsed.records.push_back({*offset, *length, data_pos, cursor.pos()});
-  }
-}
-
-std::vector<uint8_t> ReferenceImage(const RefPatch& parsed,
-                                    const std::vector<uint8_t>& patch,
-                                    const std::vector<uint8_t>& source) {
-  std::vector<uint8_t> image(parsed.target_size, 0);
-  for (uint64_t i = 0; i < source.size() && i < image.size(); ++i) {
-    image.at(i) = source.at(i);
-  }
-  for (const RefRecord& record : parsed.records) {
-    for (uint64_t i = 0; i < record.length; ++i) {
-      image.at(record.offset + i) = patch.at(record.data_pos + i);
-    }
-  }
-  return image;
+// The engine must refuse exactly what the reference refuses, and a target
+// size above its limit.
+bool ReferenceAccepts(const ReferenceCpf& reference) {
+  return reference.error.empty() && reference.target_size <= orbent::kMaxTargetSize;
 }
 
 class RecordingProgress : public orbent::ProgressSink {
@@ -134,28 +57,29 @@ class RecordingProgress : public orbent::ProgressSink {
   std::vector<int32_t> positions;
 };
 
-void CheckSameRecords(const orbent::CpfPatch& engine, const RefPatch& reference) {
+void CheckSameRecords(const orbent::CpfPatch& engine, const ReferenceCpf& reference,
+                      const std::vector<uint8_t>& patch) {
   if (engine.target_size != reference.target_size) {
     Fail("target size differs", engine.target_size, reference.target_size);
   }
-  if (engine.records.size() != reference.records.size()) {
-    Fail("record count differs", engine.records.size(), reference.records.size());
+  if (engine.record_count != reference.records.size()) {
+    Fail("record count differs", engine.record_count, reference.records.size());
   }
-  uint64_t data_bytes = 0;
-  for (size_t i = 0; i < engine.records.size(); ++i) {
-    const orbent::CpfRecord& got = engine.records[i];
-    const RefRecord& want = reference.records[i];
-    if (got.offset != want.offset || got.length != want.length ||
-        got.data_pos != want.data_pos || got.next_pos != want.next_pos) {
+  orbent::CpfRecordReader reader(patch);
+  for (size_t i = 0; i < reference.records.size(); ++i) {
+    std::optional<orbent::CpfRecord> got = reader.Next();
+    const orbent::fixtures::ReferenceRecord& want = reference.records[i];
+    if (!got || got->offset != want.offset || got->length != want.length ||
+        got->data_pos != want.data_pos || got->next_pos != want.next_pos) {
       Fail("record differs (index, patch position)", i, want.data_pos);
     }
-    data_bytes += want.length;
   }
+  if (reader.Next()) Fail("the reader goes on past the end marker");
   if (engine.end_marker_pos != reference.end_marker_pos) {
     Fail("end marker position differs", engine.end_marker_pos, reference.end_marker_pos);
   }
-  if (engine.data_bytes != data_bytes) {
-    Fail("data byte count differs", engine.data_bytes, data_bytes);
+  if (engine.data_bytes != reference.data_bytes) {
+    Fail("data byte count differs", engine.data_bytes, reference.data_bytes);
   }
 }
 
@@ -174,19 +98,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> patch(data + pos, data + pos + patch_size);
   const std::vector<uint8_t> source(data + pos + patch_size, data + size);
 
-  std::optional<RefPatch> reference = ReferenceParse(patch);
+  const ReferenceCpf reference = orbent::fixtures::ReadCpfReference(patch);
   std::optional<orbent::CpfPatch> parsed;
   try {
     parsed = orbent::ParseCpf(patch, kPatchName);
   } catch (const orbent::PatchFormatError& error) {
-    if (reference) Fail("engine refused a well-formed patch of size", patch.size());
+    if (ReferenceAccepts(reference)) {
+      Fail("engine refused a well-formed patch of size", patch.size());
+    }
     if (std::strstr(error.what(), kPatchName) == nullptr) {
       Fail("refusal does not name the patch");
     }
     return 0;
   }
-  if (!reference) Fail("engine accepted a malformed patch of size", patch.size());
-  CheckSameRecords(*parsed, *reference);
+  if (!ReferenceAccepts(reference)) {
+    Fail("engine accepted a malformed patch of size", patch.size());
+  }
+  CheckSameRecords(*parsed, reference, patch);
 
   if (parsed->target_size > kMaxAppliedTargetSize) return 0;
 
@@ -195,17 +123,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> image(parsed->target_size, 0);
   std::copy_n(source.begin(), std::min(source.size(), image.size()), image.begin());
   RecordingProgress progress;
-  orbent::ApplyCpfRecords(*parsed, patch, image, progress);
+  orbent::ApplyCpfRecords(
+      patch,
+      [&image](uint32_t offset, std::span<const uint8_t> bytes) {
+        if (offset > image.size() || bytes.size() > image.size() - offset) {
+          Fail("a record was handed out past the image", offset, bytes.size());
+        }
+        std::copy(bytes.begin(), bytes.end(), image.begin() + offset);
+      },
+      progress);
 
-  if (image != ReferenceImage(*reference, patch, source)) {
+  if (image != orbent::fixtures::ReferenceImage(reference, patch, source)) {
     Fail("patched image differs from the reference");
   }
-  if (progress.positions.size() != reference->records.size()) {
+  if (progress.positions.size() != reference.records.size()) {
     Fail("progress was set a different number of times than there are records",
-         progress.positions.size(), reference->records.size());
+         progress.positions.size(), reference.records.size());
   }
   for (size_t i = 0; i < progress.positions.size(); ++i) {
-    if (static_cast<uint64_t>(progress.positions[i]) != reference->records[i].next_pos) {
+    if (static_cast<uint64_t>(progress.positions[i]) != reference.records[i].next_pos) {
       Fail("progress position differs from the next record's offset", i,
            static_cast<uint64_t>(progress.positions[i]));
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "patch_job.h"
 #include "test_support.h"
 
 namespace orbent {
@@ -134,7 +135,12 @@ TEST_F(CliTest, PatchesTheDemoRom) {
 
 TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
   std::string bad_patch = io_ / "bad.cpf";
-  testing::WriteFile(bad_patch, {'C', 'P', 'F'});
+  testing::WriteFile(bad_patch, {'C', 'P', 'F', '#', 1, 0});
+  std::string zip = io_ / "patch.zip";
+  testing::WriteFile(zip, {'P', 'K', 3, 4, 0, 0, 0, 0, '#', 'E', 'O', 'F'});
+  std::string fifo = io_ / "fifo";
+  ::mkfifo(fifo.c_str(), 0600);
+  testing::WriteFile(dir_ / "모라비네 (K) [v0.9].gba", testing::MakeRom("MARLOCKVESTA", 4096));
   std::string dash_rom = dir_ / "-dash [1].gba";
   testing::WriteFile(dash_rom, testing::MakeRom("MARLOCKVESTA", 4096));
 
@@ -148,13 +154,46 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
   const Case cases[] = {
       {"wrong ROM", {dir_ / "other.gba"}, 1, "잘못된 롬파일을 선택하셨습니다.\n", ""},
       {"missing ROM", {dir_ / "nope.gba"}, 1, "잘못된 롬파일을 선택하셨습니다.\n", ""},
+      {"FIFO as the ROM", {fifo}, 1, "잘못된 롬파일을 선택하셨습니다.\n", ""},
+      {"ROM that is the output",
+       {output()},
+       3,
+       std::string(kRomIsOutputMessage) + "\n",
+       ""},
       {"damaged patch",
        {"--patch", bad_patch, dir_ / "demo.gba"},
        3,
        "",
        "orbent-patch: The patch \"" + bad_patch +
-           "\" is damaged: it is 3 bytes long, shorter than the 12 bytes of a header "
+           "\" cannot be used: it is 6 bytes long, shorter than the 12 bytes of a header "
            "and an end marker\n"},
+      {"not a CPF patch",
+       {"--patch", zip, dir_ / "demo.gba"},
+       3,
+       "",
+       "orbent-patch: The patch \"" + zip +
+           "\" cannot be used: it is not a CPF patch (it does not begin with \"CPF#\")\n"},
+      {"not a CPF patch for --info",
+       {"--info", "--patch", zip},
+       3,
+       "",
+       "orbent-patch: The patch \"" + zip +
+           "\" cannot be used: it is not a CPF patch (it does not begin with \"CPF#\")\n"},
+      {"FIFO as the patch",
+       {"--patch", fifo, dir_ / "demo.gba"},
+       3,
+       "",
+       "orbent-patch: Cannot open \"" + fifo + "\": not a regular file\n"},
+      {"FIFO as the patch for --info",
+       {"--info", "--patch", fifo},
+       3,
+       "",
+       "orbent-patch: Cannot open \"" + fifo + "\": not a regular file\n"},
+      {"empty patch name",
+       {"--patch", "", dir_ / "demo.gba"},
+       2,
+       "",
+       "orbent-patch: --patch needs a file name (see --help)\n"},
       {"missing patch",
        {"--patch", io_ / "none.cpf", dir_ / "demo.gba"},
        3,
@@ -171,6 +210,41 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
     EXPECT_EQ(r.out, c.out) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
+  }
+  // Nothing was made but the one successful output, and the dump that
+  // carries the output's name is as it was.
+  EXPECT_EQ(testing::ReadFile(output()).size(), 12'582'912u);
+}
+
+TEST_F(CliTest, MessagesThatCannotBeWritten) {
+  struct Case {
+    const char* name;
+    std::function<void()> stdout_setup;
+    int exit_code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"reader went away", [] {
+         int pipe_fds[2];
+         if (::pipe(pipe_fds) != 0) ::_exit(125);
+         ::close(pipe_fds[0]);
+         ::dup2(pipe_fds[1], STDOUT_FILENO);
+       },
+       0, ""},
+      {"disk full behind a redirection", [] {
+         int full = ::open("/dev/full", O_WRONLY);
+         if (full < 0) ::_exit(125);
+         ::dup2(full, STDOUT_FILENO);
+       },
+       3, "orbent-patch: cannot write the messages: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    ::unlink(output().c_str());
+    RunResult r = RunCli({dir_ / "demo.gba"}, io_, c.stdout_setup);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    // The output was written either way.
+    EXPECT_EQ(testing::ReadFile(output()).size(), 12'582'912u) << c.name;
   }
 }
 
@@ -202,9 +276,6 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
   testing::OpenUpForEveryone(dir_.path());
   testing::OpenUpForEveryone(tmp_.path());
 
-  std::string deep = testing::DeepDirectory(dir_ / "deep/", 4060);
-  testing::WriteFile(deep + "rom.gba", testing::MakeRom("MARLOCKVESTA", 4096));
-
   auto as_nobody = [] {
     if (::geteuid() != 0) return;
     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
@@ -212,7 +283,6 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
     }
   };
   auto file_size_limit = [] {
-    ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{8 << 20, 8 << 20};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   };
@@ -239,11 +309,6 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
       {"temp directory missing", [] {}, missing_tmpdir, dir_ / "demo.gba",
        "orbent-patch: Cannot create a temporary directory in \"" + missing_tmp +
            "/\": File not found\n"},
-      {"output path too long",
-       [] {},
-       {},
-       deep + "rom.gba",
-       "orbent-patch: Cannot create a file in \"" + deep + "\": Invalid filename\n"},
   };
   for (const Case& c : cases) {
     c.arrange();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "errors.h"
 #include "test_support.h"
@@ -13,18 +15,30 @@ namespace {
 using testing::Bytes;
 using testing::MakeCpf;
 
+// Every record the reader steps through, after ParseCpf accepted the bytes.
+std::vector<CpfRecord> Records(const Bytes& patch) {
+  ParseCpf(patch, "p.cpf");
+  std::vector<CpfRecord> records;
+  CpfRecordReader reader(patch);
+  while (std::optional<CpfRecord> record = reader.Next()) records.push_back(*record);
+  return records;
+}
+
 TEST(ParseCpfTest, ListsRecordsWithTheirPositions) {
   Bytes patch = MakeCpf(16, {{2, {1, 2, 3}}, {0, {}}, {10, {9}}});
   CpfPatch parsed = ParseCpf(patch, "p.cpf");
   EXPECT_EQ(parsed.target_size, 16u);
-  ASSERT_EQ(parsed.records.size(), 3u);
-  EXPECT_EQ(parsed.records[0].offset, 2u);
-  EXPECT_EQ(parsed.records[0].length, 3u);
-  EXPECT_EQ(parsed.records[0].data_pos, 14u);
-  EXPECT_EQ(parsed.records[0].next_pos, 17u);
-  EXPECT_EQ(parsed.records[1].length, 0u);  // a zero-length record still counts
-  EXPECT_EQ(parsed.records[1].next_pos, 23u);
-  EXPECT_EQ(parsed.records[2].next_pos, 30u);
+  EXPECT_EQ(parsed.record_count, 3u);
+  std::vector<CpfRecord> records = Records(patch);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].offset, 2u);
+  EXPECT_EQ(records[0].length, 3u);
+  EXPECT_EQ(records[0].data_pos, 14u);
+  EXPECT_EQ(records[0].next_pos, 17u);
+  EXPECT_EQ(records[1].length, 0u);  // a zero-length record still counts
+  EXPECT_EQ(records[1].next_pos, 23u);
+  EXPECT_EQ(records[2].offset, 10u);
+  EXPECT_EQ(records[2].next_pos, 30u);
   EXPECT_EQ(parsed.end_marker_pos, 30u);
   EXPECT_EQ(parsed.data_bytes, 4u);
 }
@@ -34,14 +48,14 @@ TEST(ParseCpfTest, EndMarkerValueInAnOffsetFieldEndsTheList) {
   Bytes patch = MakeCpf(8, {{1, {5}}});
   patch.insert(patch.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
   CpfPatch parsed = ParseCpf(patch, "p.cpf");
-  EXPECT_EQ(parsed.records.size(), 1u);
+  EXPECT_EQ(Records(patch).size(), 1u);
   EXPECT_EQ(parsed.end_marker_pos, 15u);
 }
 
 TEST(ParseCpfTest, MagicIsNotExamined) {
   Bytes patch = MakeCpf(4, {{0, {1}}});
   patch[0] = 'X';
-  EXPECT_EQ(ParseCpf(patch, "p.cpf").records.size(), 1u);
+  EXPECT_EQ(ParseCpf(patch, "p.cpf").record_count, 1u);
 }
 
 struct MalformedCase {
@@ -68,6 +82,9 @@ TEST(ParseCpfTest, RefusesMalformedPatchesNamingFileAndFault) {
       {"zero target", MakeCpf(0, {{0, {1}}}), "past the target size"},
       {"late bad record", MakeCpf(8, {{0, {1}}, {1, {2}}, {7, {3, 4}}}),
        "past the target size"},
+      // A 12-byte file must not make anyone allocate or write 4 GiB.
+      {"target above the limit", MakeCpf(64 * 1024 * 1024 + 1, {}), "more than the limit"},
+      {"target of 4 GiB", MakeCpf(0xFFFFFFFF, {}), "more than the limit"},
   };
   for (const MalformedCase& c : cases) {
     try {
@@ -82,9 +99,17 @@ TEST(ParseCpfTest, RefusesMalformedPatchesNamingFileAndFault) {
   }
 }
 
+TEST(ParseCpfTest, MagicIsCheckedOnlyWhenAsked) {
+  Bytes zip = {'P', 'K', 3, 4, 20, 0, 0, 0, '#', 'E', 'O', 'F'};
+  EXPECT_EQ(ParseCpf(zip, "a.zip").record_count, 0u);
+  EXPECT_THROW(RequireCpfMagic(zip, "a.zip"), PatchFormatError);
+  EXPECT_THROW(RequireCpfMagic(Bytes{'C', 'P', 'F'}, "short"), PatchFormatError);
+  EXPECT_NO_THROW(RequireCpfMagic(MakeCpf(0, {}), "p.cpf"));
+}
+
 TEST(ParseCpfTest, RecordEndingExactlyAtTargetSizeIsAccepted) {
   Bytes patch = MakeCpf(8, {{5, {1, 2, 3}}, {8, {}}});
-  EXPECT_EQ(ParseCpf(patch, "p.cpf").records.size(), 2u);
+  EXPECT_EQ(ParseCpf(patch, "p.cpf").record_count, 2u);
 }
 
 }  // namespace

@@ -64,25 +64,36 @@ class FaultTest : public ::testing::Test {
   ListingMessages messages_{work_.path()};
 };
 
-// Fails the n-th call (counting from 1) of `operation` whose path contains
-// `path_part`.
-platform::FaultHook FailNth(std::string operation, std::string path_part, int n,
-                            int error) {
-  auto seen = std::make_shared<int>(0);
+// Fails every `operation` on a path that contains `path_part`.
+platform::FaultHook FailOn(std::string operation, std::string path_part, int error) {
   return [=](std::string_view op, const std::string& path) {
-    if (op != operation || path.find(path_part) == std::string::npos) return 0;
-    return ++*seen == n ? error : 0;
+    return op == operation && path.find(path_part) != std::string::npos ? error : 0;
   };
 }
 
-// Runs `action` just before the n-th opening of `path`.
-platform::FaultHook BeforeNthOpen(std::string path, int n, std::function<void()> action) {
-  auto seen = std::make_shared<int>(0);
-  return [=](std::string_view op, const std::string& p) {
-    if (op == "open" && p == path && ++*seen == n) action();
+// Runs `action` before the first `operation` on a path containing `path_part`.
+platform::FaultHook DoBefore(std::string operation, std::string path_part,
+                             std::function<void()> action) {
+  auto done = std::make_shared<bool>(false);
+  return [=](std::string_view op, const std::string& path) {
+    if (!*done && op == operation && path.find(path_part) != std::string::npos) {
+      *done = true;
+      action();
+    }
     return 0;
   };
 }
+
+// Both hooks, in turn.
+platform::FaultHook Both(platform::FaultHook first, platform::FaultHook second) {
+  return [=](std::string_view op, const std::string& path) {
+    int fault = first(op, path);
+    return fault != 0 ? fault : second(op, path);
+  };
+}
+
+// Takes the road of file systems that cannot make a file without a name.
+platform::FaultHook HiddenNameRoad() { return FailOn("create-unnamed", "", EOPNOTSUPP); }
 
 struct FaultCase {
   const char* name;
@@ -100,43 +111,57 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
   const std::string kTempPatch = ".*/orbent-patcher-[a-z0-9A-Z]{6}/marlock0\\.9\\.cpf";
   const std::string kRom = kDir + R"(rom \[1\]\.gba)";
 
+  const std::string kOutput = std::string(PatchedRomFileName);
   const FaultCase cases[] = {
       {"disk full writing the temporary patch",
-       [](const std::string&) { return FailNth("write", "marlock0.9.cpf", 1, ENOSPC); },
+       [](const std::string&) { return FailOn("write", "marlock0.9.cpf", ENOSPC); },
        "Cannot write \"" + kTempPatch + "\": Disk full"},
-      {"disk full copying the ROM",
-       [](const std::string&) { return FailNth("write", ".part", 1, ENOSPC); },
+      {"disk full making the output",
+       [&](const std::string&) { return FailOn("write", kOutput, ENOSPC); },
        "Cannot write \"" + kOut + "\": Disk full"},
-      {"disk full writing the patched image",
-       [](const std::string&) { return FailNth("write", ".part", 2, EDQUOT); },
+      {"disk full making the output under a hidden name",
+       [&](const std::string&) {
+         return Both(HiddenNameRoad(), FailOn("write", kOutput, EDQUOT));
+       },
        "Cannot write \"" + kOut + "\": Disk full"},
       {"flush to disk fails",
-       [](const std::string&) { return FailNth("sync", ".part", 1, EIO); },
+       [&](const std::string&) { return FailOn("sync", kOutput, EIO); },
        "Cannot write \"" + kOut + R"(": I/O error 5 \(Input/output error\))"},
-      {"final rename fails",
-       [](const std::string&) { return FailNth("rename", "", 2, EIO); },
+      {"putting the output in place fails",
+       [&](const std::string&) { return FailOn("commit", kOutput, EIO); },
+       "Cannot replace \"" + kOut + R"(": I/O error 5 \(Input/output error\))"},
+      {"putting the output in place fails on the hidden-name road",
+       [&](const std::string&) {
+         return Both(HiddenNameRoad(), FailOn("commit", kOutput, EIO));
+       },
        "Cannot replace \"" + kOut + R"(": I/O error 5 \(Input/output error\))"},
       {"temporary patch cannot be created",
-       [](const std::string&) { return FailNth("create", "marlock0.9.cpf", 1, EACCES); },
+       [](const std::string&) { return FailOn("create", "marlock0.9.cpf", EACCES); },
        "Cannot create \"" + kTempPatch + "\": File access denied"},
       {"output directory refuses new files",
-       [](const std::string&) { return FailNth("create", ".part", 1, EACCES); },
+       [&](const std::string&) { return FailOn("create", kOutput, EACCES); },
        "Cannot create a file in \"" + kDir + "\": File access denied"},
       {"too many open files",
-       [](const std::string&) { return FailNth("open", "marlock0.9.cpf", 1, EMFILE); },
+       [](const std::string&) { return FailOn("open", "marlock0.9.cpf", EMFILE); },
        "Cannot open \"" + kTempPatch + "\": Too many open files"},
-      {"ROM cannot be read for the copy",
-       [](const std::string&) { return FailNth("read", kRomName, 1, EIO); },
-       "Cannot read \"" + kRom + R"(": I/O error 5 \(Input/output error\))"},
-      {"ROM vanishes between title check and copy",
+      {"ROM cannot be read", [](const std::string& rom) { return FailOn("read", rom, EIO); },
+       ""},
+      {"ROM vanishes after its title was read",
        [](const std::string& rom) {
-         // The first opening reads the title, the second makes the copy.
-         return BeforeNthOpen(rom, 2, [rom] { ::unlink(rom.c_str()); });
+         return DoBefore("open", "marlock0.9.cpf", [rom] { ::unlink(rom.c_str()); });
        },
        "Cannot open \"" + kRom + "\": File not found", false},
-      {"ROM is replaced by another game between title check and copy",
+      {"ROM is replaced by another game after its title was read",
        [](const std::string& rom) {
-         return BeforeNthOpen(rom, 2, [rom] {
+         return DoBefore("open", "marlock0.9.cpf", [rom] {
+           testing::WriteFile(rom + ".new", testing::MakeRom("OTHERGAME", 1 << 20));
+           ::rename((rom + ".new").c_str(), rom.c_str());
+         });
+       },
+       "", false},
+      {"ROM is rewritten in place while it is copied",
+       [&](const std::string& rom) {
+         return DoBefore("create", kOutput, [rom] {
            testing::WriteFile(rom, testing::MakeRom("OTHERGAME", 1 << 20));
          });
        },
@@ -181,17 +206,68 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
   }
 }
 
-TEST_F(FaultTest, FileSizeLimitStopsTheWriteCleanly) {
-  // A real failing write: the kernel refuses to grow a file past the limit.
-  testing::ChildResult child = testing::RunJobInChild(rom_path(), false, [] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{8 << 20, 8 << 20};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  });
-  EXPECT_EQ(child.exit_code, 0);
-  EXPECT_EQ(child.report, "Cannot write \"" + output_path() + "\": Disk full");
-  EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{kRomName});
-  EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+TEST_F(FaultTest, FileSizeLimitEndsAsDiskFull) {
+  // A real failing write: the kernel refuses to grow a file past the limit,
+  // and would end the process with SIGXFSZ unless the engine ignores it.
+  const std::pair<const char*, rlim_t> cases[] = {
+      {"limit below the ROM: the copy fails", 6 << 20},
+      {"limit below the target: growing fails", 10 << 20},
+  };
+  testing::WriteFile(rom_path(), testing::MakeRom("MARLOCKVESTA", 8 << 20));
+  for (const auto& [name, limit_bytes] : cases) {
+    SCOPED_TRACE(name);
+    testing::ChildResult child = testing::RunJobInChild(rom_path(), false, [&] {
+      rlimit limit{limit_bytes, limit_bytes};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(child.exit_code, 0);
+    EXPECT_EQ(child.report, "Cannot write \"" + output_path() + "\": Disk full");
+    EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{kRomName});
+    EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+  }
+}
+
+TEST_F(FaultTest, InterruptionsLeaveNothingBehind) {
+  struct InterruptCase {
+    const char* name;
+    int signal_number;
+    const char* moment;  // the operation on the output before which it comes
+    bool hidden_name_road;
+  };
+  const InterruptCase cases[] = {
+      {"Ctrl+C while writing", SIGINT, "write", false},
+      {"kill while writing", SIGTERM, "write", false},
+      {"terminal closed while flushing", SIGHUP, "sync", false},
+      {"kill while writing under a hidden name", SIGTERM, "write", true},
+      {"kill while putting in place under a hidden name", SIGTERM, "commit", true},
+  };
+  for (const InterruptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFile(output_path(), kEarlierOutput);
+    testing::ChildResult child = testing::RunJobInChild(rom_path(), false, [&] {
+      std::string output = output_path();
+      platform::FaultHook interrupt = DoBefore(c.moment, output, [&] { ::raise(c.signal_number); });
+      platform::SetFaultHookForTesting(c.hidden_name_road ? Both(HiddenNameRoad(), interrupt)
+                                                          : interrupt);
+    });
+    EXPECT_EQ(child.exit_code, 128 + c.signal_number) << child.report;
+    EXPECT_EQ(testing::ListDir(work_.path()),
+              (std::vector<std::string>{kRomName, std::string(PatchedRomFileName)}));
+    EXPECT_EQ(testing::ReadFile(output_path()), kEarlierOutput);
+    EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+  }
+}
+
+TEST_F(FaultTest, HiddenNameRoadPatchesLikeTheUnnamedOne) {
+  platform::SetFaultHookForTesting(HiddenNameRoad());
+  for (int run = 0; run < 2; ++run) {  // once new, once replacing
+    messages_.texts.clear();
+    EXPECT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
+              PatchJobOutcome::Finished);
+    EXPECT_EQ(testing::ReadFile(output_path()).size(), 12'582'912u);
+    EXPECT_EQ(testing::ListDir(work_.path()),
+              (std::vector<std::string>{kRomName, std::string(PatchedRomFileName)}));
+  }
 }
 
 TEST_F(FaultTest, UnwritableTempDirectoryIsAnAccessErrorEvenForRoot) {
@@ -213,7 +289,8 @@ TEST_F(FaultTest, PlantedLinksInTheTempDirectoryAreNeverWrittenThrough) {
        {"marlock0.9.cpf", "orbent-patcher-", "orbent-patcher-XXXXXX"}) {
     ASSERT_EQ(::symlink(victim.c_str(), (tmp_ / name).c_str()), 0);
   }
-  ASSERT_TRUE(RunPatchJobDetailed(rom_path(), progress_, messages_).patched);
+  ASSERT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
+            PatchJobOutcome::Finished);
   EXPECT_EQ(testing::ReadFile(victim), (Bytes{1, 2, 3}));
   EXPECT_EQ(testing::ListDir(tmp_.path()),
             (std::vector<std::string>{"marlock0.9.cpf", "orbent-patcher-",
@@ -232,7 +309,7 @@ TEST_F(FaultTest, UnusualNamesWork) {
     testing::WriteFile(rom, rom_);
     messages_.texts.clear();
     PatchJobResult result = RunPatchJobDetailed(rom, progress_, messages_);
-    EXPECT_TRUE(result.patched);
+    EXPECT_EQ(result.outcome, PatchJobOutcome::Finished);
     EXPECT_EQ(result.output_path, sub + "/" + std::string(PatchedRomFileName));
     EXPECT_EQ(testing::ReadFile(result.output_path).size(), 12'582'912u);
     EXPECT_EQ(testing::ListDir(sub).size(), 2u);
@@ -240,23 +317,18 @@ TEST_F(FaultTest, UnusualNamesWork) {
 }
 
 TEST_F(FaultTest, VeryLongPaths) {
-  // Fits: the ROM, the output and the hidden work file all under PATH_MAX.
-  std::string fits = testing::DeepDirectory(work_.path(), 3900);
-  ASSERT_FALSE(fits.empty());
-  testing::WriteFile(fits + "r.gba", rom_);
-  EXPECT_TRUE(RunPatchJobDetailed(fits + "r.gba", progress_, messages_).patched);
-
-  // The ROM can be opened, but its output's path is too long for the system.
-  std::string too_deep = testing::DeepDirectory(work_ / "b/", 4060);
-  ASSERT_FALSE(too_deep.empty());
-  testing::WriteFile(too_deep + "r.gba", rom_);
-  try {
-    RunPatchJobDetailed(too_deep + "r.gba", progress_, messages_);
-    ADD_FAILURE() << "no error";
-  } catch (const IoError& e) {
-    EXPECT_EQ(e.reason(), "Invalid filename");
+  // Everything is made relative to the output's directory, so a ROM that can
+  // be opened at all can be patched, however close its path is to PATH_MAX.
+  for (size_t length : {3900, 4060}) {
+    SCOPED_TRACE(length);
+    std::string deep = testing::DeepDirectory(work_ / (std::to_string(length) + "/"), length);
+    ASSERT_FALSE(deep.empty());
+    testing::WriteFile(deep + "r.gba", rom_);
+    EXPECT_EQ(RunPatchJobDetailed(deep + "r.gba", progress_, messages_).outcome,
+              PatchJobOutcome::Finished);
+    EXPECT_EQ(testing::ListDir(deep),
+              (std::vector<std::string>{"r.gba", std::string(PatchedRomFileName)}));
   }
-  EXPECT_EQ(testing::ListDir(too_deep), std::vector<std::string>{"r.gba"});
 
   // A file name longer than the system allows cannot be the ROM.
   messages_.texts.clear();
@@ -300,7 +372,8 @@ TEST_F(FaultTest, AThousandJobsLeaveNothingOver) {
       } else if (i % 10 == 1) {
         RunPatchJobDetailed(other, progress_, messages_, small);
       } else if (i % 10 == 2) {
-        platform::SetFaultHookForTesting(FailNth("write", ".part", 2, ENOSPC));
+        platform::SetFaultHookForTesting(
+            FailOn("write", std::string(PatchedRomFileName), ENOSPC));
         EXPECT_THROW(RunPatchJobDetailed(rom_path(), progress_, messages_, small),
                      IoError);
         platform::SetFaultHookForTesting({});

@@ -56,7 +56,6 @@ TEST_F(PatchJobTest, WritesThePatchedCopyBesideTheRom) {
   PatchJobResult result = Run();
 
   EXPECT_EQ(result.outcome, PatchJobOutcome::Finished);
-  EXPECT_TRUE(result.patched);
   EXPECT_EQ(result.output_path, output_path());
   Bytes patch(EmbeddedPatch().begin(), EmbeddedPatch().end());
   Bytes output = testing::ReadFile(output_path());
@@ -66,7 +65,7 @@ TEST_F(PatchJobTest, WritesThePatchedCopyBesideTheRom) {
 
   // Progress runs over the patch file: one position per record, each the
   // offset of the next record, ending at the end marker.
-  CpfPatch parsed = ParseCpf(patch, "embedded");
+  fixtures::ReferenceCpf parsed = fixtures::ReadCpfReference(patch);
   EXPECT_EQ(progress_.maxima, std::vector<int32_t>{static_cast<int32_t>(patch.size())});
   ASSERT_EQ(progress_.positions.size(), parsed.records.size());
   for (size_t i = 0; i < parsed.records.size(); ++i) {
@@ -77,13 +76,104 @@ TEST_F(PatchJobTest, WritesThePatchedCopyBesideTheRom) {
   ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
 }
 
-TEST_F(PatchJobTest, PatchingTheEarlierOutputAgainGivesTheSameContent) {
-  ASSERT_TRUE(Run().patched);
-  Bytes first = testing::ReadFile(output_path());
-  messages_ = {};
-  ASSERT_TRUE(RunPatchJobDetailed(output_path(), progress_, messages_).patched);
-  EXPECT_TRUE(testing::ReadFile(output_path()) == first);
-  EXPECT_EQ(messages_.texts, std::vector<std::string>{"패치 성공\n" + output_path()});
+TEST_F(PatchJobTest, RomThatIsTheOutputIsRefusedAndKept) {
+  // A dump that already carries the output's name, reached directly or
+  // through links: patching it would replace the user's only original.
+  const std::pair<const char*, std::function<std::string()>> cases[] = {
+      {"the output itself",
+       [this] {
+         testing::WriteFile(output_path(), rom_);
+         return output_path();
+       }},
+      {"a symbolic link to the output",
+       [this] {
+         testing::WriteFile(output_path(), rom_);
+         ::symlink(output_path().c_str(), (work_ / "link.gba").c_str());
+         return work_ / "link.gba";
+       }},
+      {"a hard link to the output",
+       [this] {
+         testing::WriteFile(output_path(), rom_);
+         ::link(output_path().c_str(), (work_ / "hard.gba").c_str());
+         return work_ / "hard.gba";
+       }},
+  };
+  for (const auto& [name, arrange] : cases) {
+    SCOPED_TRACE(name);
+    std::string rom = arrange();
+    messages_ = {};
+    PatchJobResult result = RunPatchJobDetailed(rom, progress_, messages_);
+    EXPECT_EQ(result.outcome, PatchJobOutcome::WrongRom);
+    EXPECT_TRUE(result.rom_is_output);
+    EXPECT_EQ(messages_.texts, std::vector<std::string>{kRomIsOutputMessage});
+    EXPECT_EQ(testing::ReadFile(output_path()), rom_);
+    EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+    for (const char* extra : {"link.gba", "hard.gba"}) ::unlink((work_ / extra).c_str());
+    ::unlink(output_path().c_str());
+  }
+  ExpectCleanAfterwards({kRomName});
+}
+
+TEST_F(PatchJobTest, NonRegularFilesAreNeverWaitedOn) {
+  // Opening a FIFO for reading would wait for a writer that never comes.
+  std::string fifo = work_ / "fifo.gba";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(RunPatchJobDetailed(fifo, progress_, messages_).outcome,
+            PatchJobOutcome::WrongRom);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{kWrongRomMessage});
+
+  PatchJobOptions options;
+  options.patch_path = fifo;
+  try {
+    Run(options);
+    ADD_FAILURE() << "a FIFO was taken as the patch";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open \"" + fifo + "\": not a regular file");
+  }
+  ::unlink(fifo.c_str());
+  ExpectCleanAfterwards({kRomName});
+}
+
+TEST_F(PatchJobTest, AnotherPatchFileNeedsNoTempDirectoryButMustBeCpf) {
+  testing::TmpDirOverride missing(tmp_ / "not-there");
+  testing::ScratchDir patches;
+  testing::WriteFile(patches / "p.cpf", testing::MakeCpf(1024, {{0x200, {1, 2, 3}}}));
+  PatchJobOptions options;
+  options.patch_path = patches / "p.cpf";
+  EXPECT_EQ(Run(options).outcome, PatchJobOutcome::Finished);
+  EXPECT_EQ(testing::ReadFile(output_path()).size(), 1024u);
+
+  // A zip is not a CPF patch, although a reader that ignores the magic would
+  // find an "end marker" in it and write a cut image.
+  Bytes zip = {'P', 'K', 3, 4, 0, 0, 0, 0, '#', 'E', 'O', 'F', 1, 2, 3};
+  testing::WriteFile(patches / "p.zip", zip);
+  options.patch_path = patches / "p.zip";
+  try {
+    Run(options);
+    ADD_FAILURE() << "a zip was taken as the patch";
+  } catch (const PatchFormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("not a CPF patch"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(testing::ReadFile(output_path()).size(), 1024u);
+}
+
+TEST_F(PatchJobTest, OversizedPatchIsRefusedBeforeItIsRead) {
+  // Sparse: 129 MiB that take no room and would take long to read.
+  testing::ScratchDir patches;
+  std::string huge = patches / "huge.cpf";
+  testing::WriteFile(huge, testing::MakeCpf(1024, {}));
+  ASSERT_EQ(::truncate(huge.c_str(), (129ll << 20)), 0);
+  PatchJobOptions options;
+  options.patch_path = huge;
+  try {
+    Run(options);
+    ADD_FAILURE() << "accepted";
+  } catch (const PatchFormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("more than the limit"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(progress_.maxima.empty());
+  ExpectCleanAfterwards({kRomName});
 }
 
 TEST_F(PatchJobTest, WrongOrMissingRomWritesNothing) {
@@ -112,7 +202,7 @@ TEST_F(PatchJobTest, WrongOrMissingRomWritesNothing) {
 
 TEST_F(PatchJobTest, ReadOnlyRomGivesAWritableOutput) {
   ::chmod(rom_path().c_str(), 0444);
-  ASSERT_TRUE(Run().patched);
+  ASSERT_EQ(Run().outcome, PatchJobOutcome::Finished);
   struct stat st;
   ASSERT_EQ(::stat(output_path().c_str(), &st), 0);
   EXPECT_NE(st.st_mode & S_IWUSR, 0u);
@@ -123,8 +213,41 @@ TEST_F(PatchJobTest, ReadOnlyRomGivesAWritableOutput) {
 
 TEST_F(PatchJobTest, ReplacesAWritableEarlierOutput) {
   testing::WriteFile(output_path(), {1, 2, 3});
-  ASSERT_TRUE(Run().patched);
+  ASSERT_EQ(Run().outcome, PatchJobOutcome::Finished);
   EXPECT_EQ(testing::ReadFile(output_path()).size(), 12'582'912u);
+}
+
+TEST_F(PatchJobTest, UmaskDecidesANewOutputsModeAndAReplacedOneKeepsItsOwn) {
+  struct ModeCase {
+    const char* name;
+    mode_t umask;
+    int earlier_mode;  // -1: no earlier output
+    mode_t expected;
+  };
+  const ModeCase cases[] = {
+      {"new output, usual umask", 022, -1, 0644},
+      {"new output, umask without owner write", 0222, -1, 0444},
+      {"new output, owner-read-only umask", 0277, -1, 0400},
+      {"earlier output kept private", 022, 0600, 0600},
+      {"earlier output under a strict umask", 0277, 0640, 0640},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::unlink(output_path().c_str());
+    if (c.earlier_mode >= 0) {
+      testing::WriteFile(output_path(), {1});
+      ::chmod(output_path().c_str(), static_cast<mode_t>(c.earlier_mode));
+    }
+    mode_t saved = ::umask(c.umask);
+    PatchJobResult result = Run();
+    ::umask(saved);
+    EXPECT_EQ(result.outcome, PatchJobOutcome::Finished);
+    struct stat st;
+    ASSERT_EQ(::stat(output_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+    EXPECT_EQ(static_cast<size_t>(st.st_size), 12'582'912u);
+  }
+  ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
 }
 
 TEST_F(PatchJobTest, FailuresLeaveEarlierOutputAndNoTemporaryFiles) {
@@ -154,7 +277,7 @@ TEST_F(PatchJobTest, FailuresLeaveEarlierOutputAndNoTemporaryFiles) {
          options.patch_path = patches / "bad.cpf";
          Run(options);
        },
-       "The patch \"" + (patches / "bad.cpf") + "\" is damaged"},
+       "The patch \"" + (patches / "bad.cpf") + "\" cannot be used"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,7 +332,7 @@ TEST_F(PatchJobTest, RomPathWithoutDirectoryWritesIntoTheCurrentDirectory) {
   ASSERT_EQ(::chdir(work_.path().c_str()), 0);
   PatchJobResult result = RunPatchJobDetailed(kRomName, progress_, messages_);
   ASSERT_EQ(::chdir(saved), 0);
-  EXPECT_TRUE(result.patched);
+  EXPECT_EQ(result.outcome, PatchJobOutcome::Finished);
   EXPECT_EQ(result.output_path, std::string(PatchedRomFileName));
   EXPECT_EQ(messages_.texts,
             std::vector<std::string>{"패치 성공\n" + std::string(PatchedRomFileName)});
@@ -240,7 +363,8 @@ class TempDirectoryProbe : public ProgressSink {
 
 TEST_F(PatchJobTest, PatchIsWrittenIntoAPrivateDirectory) {
   TempDirectoryProbe probe(tmp_.path());
-  ASSERT_TRUE(RunPatchJobDetailed(rom_path(), probe, messages_).patched);
+  ASSERT_EQ(RunPatchJobDetailed(rom_path(), probe, messages_).outcome,
+            PatchJobOutcome::Finished);
   // 0700 and 0600 in decimal.
   EXPECT_EQ(probe.seen,
             (std::vector<std::string>{"orbent-patcher- 448", "marlock0.9.cpf 384"}));

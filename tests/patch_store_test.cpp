@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "errors.h"
-#include "platform_files.h"
 #include "test_support.h"
 
 namespace orbent {

@@ -1,7 +1,8 @@
 // The stand-in patch is only useful if it has the real translation patch's
 // shape: sizes, record counts, layout around 0x800000 and the runs of
-// full-length records. These tests walk the generated file on their own
-// (sharing no code with the generator) and compare it with those numbers.
+// full-length records. These tests walk the generated file with the
+// reference reader (the generator only writes) and compare it with those
+// numbers.
 
 #include <gtest/gtest.h>
 
@@ -12,41 +13,25 @@
 #include <string>
 #include <vector>
 
+#include "cpf_reference.h"
+
 #ifndef ORBENT_STAND_IN_PATCH_FILE
 #error "ORBENT_STAND_IN_PATCH_FILE must name the generated stand-in patch"
 #endif
 
 namespace {
 
-constexpr std::uint32_t kEndMarker = 0x464F4523;  // "#EOF" as a u32
+constexpr std::uint64_t kEndMarker = 0x464F4523;  // "#EOF" as a u32
 constexpr std::uint32_t kUpperStart = 0x800000;
 constexpr std::uint32_t kFullLength = 65535;
 
-struct Record {
-  std::uint32_t offset;
-  std::uint32_t length;
-  std::uint64_t End() const { return std::uint64_t{offset} + length; }
-};
+using Record = orbent::fixtures::ReferenceRecord;
 
-struct WalkedPatch {
-  std::string error;  // empty when the walk reached the end marker
+struct WalkedPatch : orbent::fixtures::ReferenceCpf {
   std::uint64_t file_size = 0;
-  std::string magic;
-  std::uint32_t target_size = 0;
-  std::vector<Record> records;
-  std::uint64_t end_marker_file_offset = 0;
 };
 
-std::uint32_t LoadLittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at,
-                               int byte_count) {
-  std::uint32_t value = 0;
-  for (int i = byte_count - 1; i >= 0; --i) {
-    value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
-  }
-  return value;
-}
-
-// Walks the file the way a patch reader does: records one after another from
+// Reads the file with the reference reader: records one after another from
 // file offset 8 until a record's offset field holds the end marker.
 WalkedPatch Walk(const std::string& path) {
   WalkedPatch patch;
@@ -57,34 +42,8 @@ WalkedPatch Walk(const std::string& path) {
   }
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
                                         std::istreambuf_iterator<char>()};
+  static_cast<orbent::fixtures::ReferenceCpf&>(patch) = orbent::fixtures::ReadCpfReference(bytes);
   patch.file_size = bytes.size();
-  if (bytes.size() < 12) {
-    patch.error = "file shorter than header and end marker";
-    return patch;
-  }
-  patch.magic.assign(bytes.begin(), bytes.begin() + 4);
-  patch.target_size = LoadLittleEndian(bytes, 4, 4);
-  std::size_t at = 8;
-  while (true) {
-    if (at + 4 > bytes.size()) {
-      patch.error = "file ends without an end marker";
-      return patch;
-    }
-    const std::uint32_t offset = LoadLittleEndian(bytes, at, 4);
-    if (offset == kEndMarker) break;
-    if (at + 6 > bytes.size()) {
-      patch.error = "file ends inside a record header";
-      return patch;
-    }
-    const std::uint32_t length = LoadLittleEndian(bytes, at + 4, 2);
-    if (at + 6 + length > bytes.size()) {
-      patch.error = "file ends inside record data";
-      return patch;
-    }
-    patch.records.push_back({offset, length});
-    at += 6 + length;
-  }
-  patch.end_marker_file_offset = at;
   return patch;
 }
 
@@ -98,7 +57,7 @@ TEST(StandInPatchTest, MatchesTheRealPatchsTotals) {
   ASSERT_TRUE(patch.error.empty()) << "walking the file: " << patch.error;
   ASSERT_GE(patch.records.size(), 4198u) << "record count";
 
-  EXPECT_EQ(patch.magic, "CPF#") << "magic";
+  EXPECT_EQ(std::string(patch.magic.begin(), patch.magic.end()), "CPF#") << "magic";
 
   std::uint64_t data_bytes = 0;
   std::uint64_t lower_count = 0;
@@ -128,9 +87,9 @@ TEST(StandInPatchTest, MatchesTheRealPatchsTotals) {
       {"target size", 0x00C00000, patch.target_size},
       {"record count", 5660, patch.records.size()},
       {"data bytes in all records", 4'288'755, data_bytes},
-      {"end marker file offset", 0x41F5A3, patch.end_marker_file_offset},
+      {"end marker file offset", 0x41F5A3, patch.end_marker_pos},
       {"end marker is the last four bytes", patch.file_size,
-       patch.end_marker_file_offset + 4},
+       patch.end_marker_pos + 4},
       {"first record offset", 0x15A008, first.offset},
       {"first record length", 3739, first.length},
       {"last record offset", 0xBFFD14, last.offset},

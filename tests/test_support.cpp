@@ -87,50 +87,8 @@ std::vector<std::string> ListDir(const std::string& dir) {
   return names;
 }
 
-namespace {
-
-void PutU32(Bytes& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-uint32_t GetU32(const Bytes& in, size_t pos) {
-  return in[pos] | in[pos + 1] << 8 | in[pos + 2] << 16 |
-         static_cast<uint32_t>(in[pos + 3]) << 24;
-}
-
-}  // namespace
-
-Bytes MakeCpf(uint32_t target_size, const std::vector<TestRecord>& records) {
-  Bytes out = {'C', 'P', 'F', '#'};
-  PutU32(out, target_size);
-  for (const TestRecord& record : records) {
-    PutU32(out, record.offset);
-    out.push_back(static_cast<uint8_t>(record.data.size()));
-    out.push_back(static_cast<uint8_t>(record.data.size() >> 8));
-    out.insert(out.end(), record.data.begin(), record.data.end());
-  }
-  out.insert(out.end(), {'#', 'E', 'O', 'F'});
-  return out;
-}
-
-Bytes MakeRom(const std::string& title, size_t size) {
-  Bytes rom(size);
-  for (size_t i = 0; i < size; ++i) rom[i] = static_cast<uint8_t>(i * 7 + (i >> 9) + 1);
-  for (size_t i = 0; i < title.size() && 0xA0 + i < size; ++i) rom[0xA0 + i] = title[i];
-  return rom;
-}
-
-Bytes ApplyByHand(const Bytes& patch, Bytes image) {
-  image.resize(GetU32(patch, 4), 0);
-  size_t pos = 8;
-  while (GetU32(patch, pos) != 0x464F4523) {
-    uint32_t offset = GetU32(patch, pos);
-    size_t length = patch[pos + 4] | patch[pos + 5] << 8;
-    std::copy_n(patch.begin() + static_cast<long>(pos + 6), length,
-                image.begin() + offset);
-    pos += 6 + length;
-  }
-  return image;
+Bytes ApplyByHand(const Bytes& patch, const Bytes& image) {
+  return fixtures::ReferenceImage(fixtures::ReadCpfReference(patch), patch, image);
 }
 
 ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
@@ -174,7 +132,7 @@ ChildResult RunJobInChild(const std::string& rom_path, bool drop_privileges,
         RecordingMessages messages;
         try {
           RunPatchJob(rom_path, progress, messages);
-        } catch (const IoError& e) {
+        } catch (const PatchError& e) {
           report = e.what();
           return 0;
         }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "cpf_reference.h"
+#include "rom_builder.h"
 #include "sinks.h"
 
 namespace orbent::testing {
@@ -49,20 +51,12 @@ bool Exists(const std::string& path);
 // Names in a directory, sorted; "." and ".." left out.
 std::vector<std::string> ListDir(const std::string& dir);
 
-struct TestRecord {
-  uint32_t offset;
-  Bytes data;
-};
-// A CPF patch: header, records in the order given, end marker.
-Bytes MakeCpf(uint32_t target_size, const std::vector<TestRecord>& records);
+using fixtures::MakeCpf;
+using fixtures::MakeRom;
+using TestRecord = fixtures::CpfTestRecord;
 
-// A ROM image with `title` at 0xA0 (not padded beyond its length) and
-// deterministic filler elsewhere.
-Bytes MakeRom(const std::string& title, size_t size);
-
-// The patched image computed the plain way, without the engine: grow or cut
-// to the target size, then copy each record in order.
-Bytes ApplyByHand(const Bytes& patch, Bytes image);
+// The patched image computed the plain way, without the engine.
+Bytes ApplyByHand(const Bytes& patch, const Bytes& image);
 
 class RecordingMessages : public MessageSink {
  public:
@@ -89,7 +83,7 @@ ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
                             bool drop_privileges = true);
 
 // Runs the patch job on `rom_path` with RunUnprivileged, after `setup` in
-// the child. Exit code 0 with the error's text when the job threw IoError,
+// the child. Exit code 0 with the error's text when the job threw PatchError,
 // 1 when it threw nothing.
 ChildResult RunJobInChild(const std::string& rom_path, bool drop_privileges = true,
                           const std::function<void()>& setup = {});

@@ -27,6 +27,8 @@
 #include <system_error>
 #include <vector>
 
+#include "le_fields.h"
+
 namespace {
 
 // ---- The shape to reproduce ----------------------------------------------
@@ -297,25 +299,20 @@ void CheckShape(const std::vector<Record>& records) {
 }
 
 // Step 4: serialise the plan, filling the data with the data generator.
-void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint64_t value,
-                     int byte_count) {
-  for (int i = 0; i < byte_count; ++i) {
-    out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  }
-}
+using orbent::fixtures::AppendLittleEndian;
 
 std::vector<std::uint8_t> Serialise(const std::vector<Record>& records) {
   std::vector<std::uint8_t> out;
   out.reserve(kFileSize);
   out.insert(out.end(), {'C', 'P', 'F', '#'});
-  PutLittleEndian(out, kTargetSize, 4);
+  AppendLittleEndian(out, kTargetSize, 4);
 
   SplitMix64 data_rng(kDataSeed);
   std::uint64_t word = 0;
   int bytes_left_in_word = 0;
   for (const Record& record : records) {
-    PutLittleEndian(out, record.offset, 4);
-    PutLittleEndian(out, record.length, 2);
+    AppendLittleEndian(out, record.offset, 4);
+    AppendLittleEndian(out, record.length, 2);
     for (std::uint32_t i = 0; i < record.length; ++i) {
       if (bytes_left_in_word == 0) {
         word = data_rng.Next();

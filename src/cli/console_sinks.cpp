@@ -1,6 +1,8 @@
 #include "console_sinks.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace orbent::cli {
@@ -45,9 +47,14 @@ ConsoleMessages::ConsoleMessages(std::FILE* stream, ConsoleProgress& progress)
 
 void ConsoleMessages::ShowMessage(const std::string& text) {
   progress_.EndLine();
-  std::fputs(text.c_str(), stream_);
-  std::fputc('\n', stream_);
-  std::fflush(stream_);
+  errno = 0;
+  bool ok = std::fputs(text.c_str(), stream_) >= 0;
+  if (ok && (text.empty() || text.back() != '\n')) ok = std::fputc('\n', stream_) != EOF;
+  if (ok) ok = std::fflush(stream_) == 0;
+  if (!ok && errno != EPIPE && write_error_.empty()) {
+    write_error_ = errno != 0 ? std::strerror(errno) : "write error";
+  }
+  std::clearerr(stream_);
 }
 
 }  // namespace orbent::cli

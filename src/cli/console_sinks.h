@@ -25,15 +25,20 @@ class ConsoleProgress : public ProgressSink {
   bool drawn_ = false;
 };
 
-// Prints every message as lines on a stream (UTF-8).
+// Prints every message as lines on a stream (UTF-8). A failed write does not
+// stop the job, which may already have written its output; it is kept for
+// the caller to report. A reader that went away (EPIPE) is no failure.
 class ConsoleMessages : public MessageSink {
  public:
   ConsoleMessages(std::FILE* stream, ConsoleProgress& progress);
   void ShowMessage(const std::string& text) override;
+  // The system's reason for the first failed write, or "".
+  const std::string& write_error() const { return write_error_; }
 
  private:
   std::FILE* stream_;
   ConsoleProgress& progress_;
+  std::string write_error_;
 };
 
 }  // namespace orbent::cli

@@ -32,9 +32,9 @@ std::string DescribePatch(std::span<const uint8_t> patch_bytes,
   out << "patch: " << patch_name << '\n'
       << "size: " << patch_bytes.size() << " bytes\n"
       << "target size: " << patch.target_size << " bytes\n"
-      << "records: " << patch.records.size() << '\n'
+      << "records: " << patch.record_count << '\n'
       << "data bytes: " << patch.data_bytes << '\n'
-      << "sha256: " << Sha256Hex(patch_bytes) << '\n';
+      << "sha256: " << Sha256Hex(patch_bytes);
   return out.str();
 }
 

@@ -1,59 +1,74 @@
 #include "apply_patch.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <stdexcept>
-#include <vector>
 
+#include "cpf_patch.h"
 #include "errors.h"
+#include "image_file.h"
 #include "platform_files.h"
 
 namespace orbent {
 
-void ApplyCpfRecords(const CpfPatch& patch, std::span<const uint8_t> patch_bytes,
-                     std::span<uint8_t> image, ProgressSink& progress) {
-  if (image.size() != patch.target_size) {
-    throw std::invalid_argument("image buffer is not the patch's target size");
+static_assert(kMaxPatchSize <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()),
+              "progress positions are patch offsets and must fit a signed 32-bit value");
+
+std::vector<uint8_t> ReadPatchFile(const std::string& path) {
+  platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(path);
+  if (file.size() > kMaxPatchSize) {
+    throw PatchFormatError(path, "it is " + std::to_string(file.size()) +
+                                     " bytes long, more than the limit of " +
+                                     std::to_string(kMaxPatchSize) + " bytes");
   }
-  for (const CpfRecord& record : patch.records) {
-    // ParseCpf has checked that the record lies inside both buffers. An empty
-    // record copies nothing, and an empty image may have no storage at all.
-    if (record.length != 0) {
-      std::memcpy(image.data() + record.offset, patch_bytes.data() + record.data_pos,
-                  record.length);
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.size()));
+  if (file.ReadAt(0, bytes) != bytes.size()) {
+    throw IoError("Cannot read", path, kReadBeyondEnd);
+  }
+  return bytes;
+}
+
+void ApplyCpfRecords(std::span<const uint8_t> patch_bytes, const ImageWriter& write,
+                     ProgressSink& progress) {
+  CpfRecordReader reader(patch_bytes);
+  while (std::optional<CpfRecord> record = reader.Next()) {
+    // An empty record places nothing but still moves the progress on.
+    if (record->length != 0) {
+      write(record->offset, patch_bytes.subspan(record->data_pos, record->length));
     }
-    progress.SetPosition(static_cast<int32_t>(record.next_pos));
+    progress.SetPosition(static_cast<int32_t>(record->next_pos));
   }
+}
+
+void StartImage(platform::AtomicFile& out, const platform::ReadOnlyFile& source,
+                uint32_t target_size) {
+  out.CopyFrom(source, std::min<uint64_t>(source.size(), target_size));
+  out.Resize(target_size);
+}
+
+void WriteRecords(platform::AtomicFile& out, std::span<const uint8_t> patch_bytes,
+                  ProgressSink& progress) {
+  ApplyCpfRecords(
+      patch_bytes,
+      [&out](uint32_t offset, std::span<const uint8_t> data) { out.WriteAt(offset, data); },
+      progress);
 }
 
 bool ApplyPatch(const std::string& image_path, const std::string& patch_path,
                 ProgressSink& progress, MessageSink& messages) {
-  if (platform::GetFileKind(image_path) != platform::FileKind::kRegular) {
+  if (!platform::IsRegularFile(image_path)) {
     messages.ShowMessage(kImageMissingMessage);
     return false;
   }
-
-  std::vector<uint8_t> patch_bytes = platform::ReadWholeFile(patch_path);
-  if (patch_bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-    throw PatchFormatError(patch_path, "it is larger than 2 GiB");
-  }
+  std::vector<uint8_t> patch_bytes = ReadPatchFile(patch_path);
   progress.SetMax(static_cast<int32_t>(patch_bytes.size()));
   // Check every record before touching the image, so a damaged patch leaves
   // nothing half done.
   CpfPatch patch = ParseCpf(patch_bytes, patch_path);
 
-  unsigned permissions = platform::RequireWritableFile(image_path);
-  // Zero-initialised: whatever the source does not cover stays zero. A source
-  // longer than the target is cut to it.
-  std::vector<uint8_t> image(patch.target_size);
-  platform::ReadFilePrefix(image_path, image);
-
-  ApplyCpfRecords(patch, patch_bytes, image, progress);
-
-  platform::StagedFile staged(image_path);
-  staged.Write(image, permissions);
-  staged.CommitTo(image_path);
+  platform::AtomicFile out(image_path);
+  StartImage(out, platform::ReadOnlyFile::Open(image_path), patch.target_size);
+  WriteRecords(out, patch_bytes, progress);
+  out.Commit();
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "cpf_patch.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "errors.h"
@@ -33,6 +34,12 @@ CpfPatch ParseCpf(std::span<const uint8_t> bytes, const std::string& patch_name)
   }
   CpfPatch patch;
   patch.target_size = ReadU32(bytes, 4);
+  if (patch.target_size > kMaxTargetSize) {
+    throw PatchFormatError(patch_name, "it asks for an image of " +
+                                           std::to_string(patch.target_size) +
+                                           " bytes, more than the limit of " +
+                                           std::to_string(kMaxTargetSize) + " bytes");
+  }
   size_t pos = kCpfHeaderSize;
   for (;;) {
     if (bytes.size() - pos < 4) {
@@ -57,13 +64,28 @@ CpfPatch ParseCpf(std::span<const uint8_t> bytes, const std::string& patch_name)
                                  Hex(static_cast<uint64_t>(offset) + length) +
                                  ", past the target size " + Hex(patch.target_size));
     }
-    size_t next_pos = data_pos + length;
-    patch.records.push_back({offset, length, data_pos, next_pos});
+    ++patch.record_count;
     patch.data_bytes += length;
-    pos = next_pos;
+    pos = data_pos + length;
   }
   patch.end_marker_pos = pos;
   return patch;
+}
+
+std::optional<CpfRecord> CpfRecordReader::Next() {
+  uint32_t offset = ReadU32(bytes_, pos_);
+  if (offset == kCpfEndMarker) return std::nullopt;
+  CpfRecord record{offset, ReadU16(bytes_, pos_ + 4), pos_ + kCpfRecordHeaderSize, 0};
+  record.next_pos = record.data_pos + record.length;
+  pos_ = record.next_pos;
+  return record;
+}
+
+void RequireCpfMagic(std::span<const uint8_t> bytes, const std::string& patch_name) {
+  static constexpr uint8_t kMagic[] = {'C', 'P', 'F', '#'};
+  if (bytes.size() < 4 || !std::equal(kMagic, kMagic + 4, bytes.begin())) {
+    throw PatchFormatError(patch_name, "it is not a CPF patch (it does not begin with \"CPF#\")");
+  }
 }
 
 }  // namespace orbent

@@ -14,7 +14,7 @@ IoError::IoError(const std::string& action, const std::string& path,
 
 PatchFormatError::PatchFormatError(const std::string& patch_name,
                                    const std::string& fault)
-    : PatchError("The patch \"" + patch_name + "\" is damaged: " + fault) {}
+    : PatchError("The patch \"" + patch_name + "\" cannot be used: " + fault) {}
 
 ResourceError::ResourceError(const std::string& resource_name)
     : PatchError("Resource " + resource_name + " not found") {}

@@ -48,5 +48,7 @@ std::string DescribeSystemError(int error_number);
 inline constexpr const char* kReadBeyondEnd = "Read beyond end of file";
 // Reason used when a write stores fewer bytes than asked.
 inline constexpr const char* kDiskFull = "Disk full";
+// Reason used for a FIFO, device or directory where a file is needed.
+inline constexpr const char* kNotRegularFile = "not a regular file";
 
 }  // namespace orbent

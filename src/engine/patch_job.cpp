@@ -1,30 +1,17 @@
 #include "patch_job.h"
 
+#include <array>
+#include <optional>
+#include <vector>
+
 #include "apply_patch.h"
-#include "errors.h"
+#include "cpf_patch.h"
+#include "image_file.h"
 #include "patch_store.h"
 #include "platform_files.h"
 #include "rom_title.h"
 
 namespace orbent {
-namespace {
-
-// An earlier output is replaced without a question, but one the user made
-// read-only, or a directory of that name, is left alone.
-void RequireReplaceableOutput(const std::string& output_path) {
-  switch (platform::GetFileKind(output_path)) {
-    case platform::FileKind::kMissing:
-      return;
-    case platform::FileKind::kRegular:
-      platform::RequireWritableFile(output_path);
-      return;
-    case platform::FileKind::kDirectory:
-    case platform::FileKind::kOther:
-      throw IoError("Cannot replace", output_path, "File access denied");
-  }
-}
-
-}  // namespace
 
 std::string OutputPathFor(const std::string& rom_path) {
   return DirectoryPart(rom_path) + std::string(PatchedRomFileName);
@@ -34,50 +21,54 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
                                    MessageSink& messages,
                                    const PatchJobOptions& options) {
   PatchJobResult result;
-  platform::PrivateTempDirectory temp;
-  auto wrong_rom = [&] {
-    temp.Remove();
-    messages.ShowMessage(kWrongRomMessage);
+  std::optional<platform::PrivateTempDirectory> temp;
+  std::string patch_path = options.patch_path;
+  if (patch_path.empty()) {
+    temp.emplace();
+    patch_path = temp->FilePath(PatchTempFileName);
+    ExtractResourceToFile("CPF", "PATCH", patch_path);
+  }
+  // Nothing is left on disk by the time the user reads why.
+  auto refuse = [&](const char* text) {
+    if (temp) temp->Remove();
+    messages.ShowMessage(text);
     result.outcome = PatchJobOutcome::WrongRom;
     return result;
   };
-  std::string patch_path = options.patch_path;
-  if (patch_path.empty()) {
-    patch_path = temp.path() + std::string(PatchTempFileName);
-    ExtractResourceToFile("CPF", "PATCH", patch_path);
-  }
 
-  if (ReadRomTitle(rom_path) != ExpectedRomTitle) return wrong_rom();
+  if (ReadRomTitle(rom_path) != ExpectedRomTitle) return refuse(kWrongRomMessage);
 
   result.output_path = OutputPathFor(rom_path);
-  RequireReplaceableOutput(result.output_path);
+  std::vector<uint8_t> patch_bytes = ReadPatchFile(patch_path);
+  if (!options.patch_path.empty()) RequireCpfMagic(patch_bytes, patch_path);
+  progress.SetMax(static_cast<int32_t>(patch_bytes.size()));
+  CpfPatch patch = ParseCpf(patch_bytes, patch_path);
 
-  // The copy is made and patched under a hidden name, so the output name only
-  // ever holds an earlier result or the complete new one.
-  platform::StagedFile staged(result.output_path);
-  staged.CopyFrom(rom_path);
-  // The file may have been replaced since its title was read; what counts is
-  // the copy that is about to be patched.
-  if (ReadRomTitle(staged.path()) != ExpectedRomTitle) {
-    staged.Discard();
-    return wrong_rom();
+  platform::ReadOnlyFile rom = platform::ReadOnlyFile::Open(rom_path);
+  if (platform::IdentityOf(result.output_path) == rom.identity()) {
+    result.rom_is_output = true;
+    return refuse(kRomIsOutputMessage);
   }
-  try {
-    result.patched = ApplyPatch(staged.path(), patch_path, progress, messages);
-  } catch (const IoError& e) {
-    // ApplyPatch knows the copy by its hidden name; the user knows the output.
-    if (e.path() != staged.path()) throw;
-    throw IoError(e.action(), result.output_path, e.reason());
-  }
-  if (result.patched) staged.CommitTo(result.output_path);
 
-  temp.Remove();
-  if (result.patched) {
-    messages.ShowMessage(std::string(kPatchSucceededMessage) + kLineBreak +
-                         result.output_path);
-  } else {
-    messages.ShowMessage(kPatchFailedMessage);
-  }
+  bool swapped = false;
+  {
+    platform::AtomicFile out(result.output_path);
+    StartImage(out, rom, patch.target_size);
+    // What counts is the title in the bytes about to be patched: the file at
+    // rom_path may have been replaced since its title was read.
+    std::array<uint8_t, kRomTitleLength> field{};
+    size_t got = out.ReadAt(kRomTitleOffset, field);
+    swapped = TitleFromField(std::span(field).first(got)) != ExpectedRomTitle;
+    if (!swapped) {
+      WriteRecords(out, patch_bytes, progress);
+      out.Commit();
+    }
+  }  // an uncommitted file is gone here
+  if (swapped) return refuse(kWrongRomMessage);
+
+  if (temp) temp->Remove();
+  messages.ShowMessage(std::string(kPatchSucceededMessage) + kLineBreak +
+                       result.output_path);
   result.outcome = PatchJobOutcome::Finished;
   return result;
 }

@@ -8,11 +8,6 @@ extern "C" const uint8_t orbent_embedded_patch_begin[];
 extern "C" const uint8_t orbent_embedded_patch_end[];
 
 namespace orbent {
-namespace {
-
-constexpr unsigned kOwnerOnly = 0600;
-
-}  // namespace
 
 ResourceBytes FindResource(std::string_view type, std::string_view name) {
   if (type == "CPF" && name == "PATCH") {
@@ -32,7 +27,7 @@ void ExtractResourceToFile(std::string_view type, std::string_view name,
                            const std::string& file_name) {
   ResourceBytes resource = FindResource(type, name);
   if (!resource.found) throw ResourceError(std::string(name));
-  platform::WriteNewFile(file_name, resource.bytes, kOwnerOnly);
+  platform::WriteNewFile(file_name, resource.bytes);
 }
 
 }  // namespace orbent

@@ -7,6 +7,11 @@
 
 namespace orbent {
 
+// The user's temporary directory as the system reports it ($TMPDIR, else
+// /tmp; on Windows GetTempPathW), always ending with a path separator.
+// Implemented by the platform's file layer.
+std::string GetTempDirectory();
+
 // Name under which the patch is written out for a job.
 inline constexpr std::string_view PatchTempFileName = "marlock0.9.cpf";
 

@@ -1,102 +1,135 @@
 #pragma once
 
-// The few file-system services the engine needs, in the platform's terms.
-// Everything here is POSIX; a Windows or macOS build replaces this file and
-// platform_files.cpp only. Every function that fails throws IoError naming
-// the file and the reason.
+// The few file-system services the engine needs, private to it. One source
+// file per platform implements them (platform_files_posix.cpp, and the
+// Windows one); the embedded patch has a per-platform file of its own. Every
+// function that fails throws IoError naming the file and the reason.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace orbent {
 
-inline constexpr char kPathSeparator = '/';
-inline constexpr const char* kLineBreak = "\n";
+// The line break of the platform's texts.
+extern const char* const kLineBreak;
 
 // The directory part of `path`: everything up to and including the last
 // separator, or "" when there is none (a file in the current directory).
 std::string DirectoryPart(const std::string& path);
 
-// The user's temporary directory: $TMPDIR if set and not empty, else "/tmp",
-// always ending with the path separator.
-std::string GetTempDirectory();
-
 namespace platform {
-
-enum class FileKind { kMissing, kRegular, kDirectory, kOther };
 
 // Tests install a hook to make file operations fail on purpose. It is called
 // before each operation with the operation's name ("open", "read", "create",
-// "write", "sync", "rename") and the file's path; a non-zero result makes the
-// operation fail with that system error number. An empty hook removes it.
+// "write", "sync", "commit"; "create-unnamed" where a file without a name is
+// tried first, so a test can take the other road) and the path the user knows
+// the file by (for a file being made, its destination); a non-zero result
+// makes the operation fail with that system error number. An empty hook
+// removes it.
 using FaultHook = std::function<int(std::string_view operation, const std::string& path)>;
 void SetFaultHookForTesting(FaultHook hook);
 
-// What is at `path`, following links. Never throws.
-FileKind GetFileKind(const std::string& path);
-
-// Throws IoError ("File access denied") when the file at `path` may not be
-// written: it has no write permission bits at all (read-only, whoever asks,
-// root included) or the caller may not write it. Returns its permission bits.
-unsigned RequireWritableFile(const std::string& path);
-
-// Reads up to out.size() bytes at `offset` into `out`; returns how many were
-// read (fewer at the end of the file), or nothing when the file cannot be
-// opened or read. Never throws.
-std::optional<size_t> TryReadAt(const std::string& path, uint64_t offset,
-                                std::span<uint8_t> out);
-
-// Reads the whole file.
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
-
-// Fills `out` from the start of the file, up to out.size() bytes; the rest of
-// `out` is left as it is. Returns the number of bytes read.
-size_t ReadFilePrefix(const std::string& path, std::span<uint8_t> out);
-
-// Creates `path` as a new file (an existing file or link there is an error,
-// never followed) with the given permission bits, and writes `bytes` to it.
-// A partly written file is removed before the error is thrown.
-void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes,
-                  unsigned permissions);
-
-// A file created under a fresh unique name beside some destination, removed
-// again unless it is moved onto the destination with CommitTo. Its errors name
-// the destination: the hidden name means nothing to the user.
-class StagedFile {
- public:
-  // Creates the staging file in the directory of `destination`, readable and
-  // writable as a new file of the user's would be.
-  explicit StagedFile(const std::string& destination);
-  ~StagedFile();
-  StagedFile(const StagedFile&) = delete;
-  StagedFile& operator=(const StagedFile&) = delete;
-
-  const std::string& path() const { return path_; }
-
-  // Fills the staging file with the content of `source`, which is only read.
-  void CopyFrom(const std::string& source);
-  // Writes `bytes` as the whole content, flushed to disk, with `permissions`.
-  void Write(std::span<const uint8_t> bytes, unsigned permissions);
-  // Renames the staging file onto the destination and flushes the directory.
-  void CommitTo(const std::string& destination);
-  // Removes the staging file now rather than when the object goes away.
-  void Discard() noexcept;
-
- private:
-  std::string destination_;
-  std::string path_;
-  int fd_ = -1;
-  bool committed_ = false;
+// Which file a path leads to, whatever the links and names on the way.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
 };
 
-// A private directory (mode 0700, unique name) under the temporary directory,
-// removed with everything in it when the object goes away or on Remove.
+// True when a regular file is at `path` (following links). Never throws.
+bool IsRegularFile(const std::string& path);
+
+// The identity of the file at `path`, or nothing when there is none.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// A regular file opened for reading only. Opening never waits: a FIFO, a
+// device or a directory is refused without being read.
+class ReadOnlyFile {
+ public:
+  // Throws IoError: "Cannot open" with the system's reason, or with
+  // kNotRegularFile.
+  static ReadOnlyFile Open(const std::string& path);
+  // Nothing when the file is missing, unreadable or not a regular file.
+  static std::optional<ReadOnlyFile> TryOpen(const std::string& path);
+
+  ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ~ReadOnlyFile();
+
+  const std::string& path() const { return path_; }
+  uint64_t size() const { return size_; }
+  FileIdentity identity() const { return identity_; }
+
+  // Reads up to out.size() bytes at `offset`; returns how many were read,
+  // fewer only at the end of the file.
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> out) const;
+
+ private:
+  friend class AtomicFile;
+  ReadOnlyFile(std::string path, intptr_t handle, uint64_t size, FileIdentity identity);
+  std::string path_;
+  intptr_t handle_;
+  uint64_t size_;
+  FileIdentity identity_;
+};
+
+// Makes the file at one destination all or nothing: the content goes into a
+// new file in the destination's directory that has no name there (or a
+// hidden one, where the file system cannot do without), and only Commit puts
+// it at the destination, complete and flushed to disk. Until then the
+// destination keeps whatever it held, and a file never committed is removed,
+// also when the process is interrupted by SIGINT, SIGTERM or SIGHUP.
+//
+// The destination is fixed for the object's life, so nothing can be
+// committed anywhere else. Errors name the destination: the staging file
+// means nothing to the user.
+class AtomicFile {
+ public:
+  // Throws IoError when the destination's directory cannot take a new file,
+  // or when a file already at the destination may not be replaced: a
+  // directory or other non-regular file, or a regular file without write
+  // permission (root included), are "File access denied".
+  explicit AtomicFile(std::string destination);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  const std::string& destination() const { return destination_; }
+
+  // Fills the first `length` bytes with those of `source`, letting the
+  // kernel copy (or share) the blocks where it can.
+  void CopyFrom(const ReadOnlyFile& source, uint64_t length);
+  // Cuts or grows the file to `size` bytes; growth reads as zero.
+  void Resize(uint64_t size);
+  void WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> out);
+
+  // Flushes the content to disk and puts the file at the destination,
+  // replacing what is there: a replaced file's permission bits are kept, a
+  // new file gets the default ones of the user's umask. Once only.
+  void Commit();
+
+ private:
+  struct State;
+  std::string destination_;
+  std::unique_ptr<State> state_;
+};
+
+// Creates `path` as a new file (an existing file or link there is an error,
+// never followed), readable and writable by the owner only, and writes
+// `bytes` to it. A partly written file is removed before the error is thrown.
+void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes);
+
+// A private directory (owner only, unique name) under the temporary
+// directory. It and the files named through FilePath are removed when the
+// object goes away, on Remove, and when the process is interrupted.
 class PrivateTempDirectory {
  public:
   PrivateTempDirectory();
@@ -104,12 +137,13 @@ class PrivateTempDirectory {
   PrivateTempDirectory(const PrivateTempDirectory&) = delete;
   PrivateTempDirectory& operator=(const PrivateTempDirectory&) = delete;
 
-  // The directory, ending with the path separator.
-  const std::string& path() const { return path_; }
+  // The path of a file `name` inside the directory, to be removed with it.
+  std::string FilePath(std::string_view name);
   void Remove() noexcept;
 
  private:
-  std::string path_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,14 @@ inline constexpr uint64_t kRomTitleOffset = 0xA0;
 inline constexpr size_t kRomTitleLength = 12;
 
 // Reads the cartridge title: up to 12 bytes at offset 0xA0, stopping at the
-// first zero byte or the end of the file. Returns the empty title when the
-// file cannot be opened. Never throws for file problems.
+// first zero byte or the end of the file. The file is opened for reading
+// only, sharing it with others. Returns the empty title when it cannot be
+// opened or read, or is not a regular file (never waiting on a FIFO). Never
+// throws for file problems.
 std::string ReadRomTitle(const std::string& path);
+
+// The title held in the bytes read from the title field: up to the first zero
+// byte.
+std::string TitleFromField(std::span<const uint8_t> field);
 
 }  // namespace orbent
