@@ -88,6 +88,21 @@ void BM_RunPatchJob(benchmark::State& state) {
 }
 BENCHMARK(BM_RunPatchJob)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same job with the patch given as a file: no temporary patch is written.
+void BM_RunPatchJobWithPatchFile(benchmark::State& state) {
+  Workspace work;
+  orbent::NullProgressSink progress;
+  QuietMessages messages;
+  orbent::PatchJobOptions options;
+  options.patch_path = work.patch_path();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        orbent::RunPatchJobDetailed(work.rom_path(), progress, messages, options));
+  }
+  ReportPeakMemory(state);
+}
+BENCHMARK(BM_RunPatchJobWithPatchFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The floor: read the ROM, write the 12 MiB result into a new file and (with
 // fsync=1) flush it to disk, as any patcher that cannot lose data must.
 void BM_FloorReadAndWrite(benchmark::State& state) {

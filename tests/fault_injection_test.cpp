@@ -20,6 +20,7 @@
 
 #include "errors.h"
 #include "patch_job.h"
+#include "patch_store.h"
 #include "platform_files.h"
 #include "test_support.h"
 
@@ -142,23 +143,10 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
        [&](const std::string&) { return FailOn("create", kOutput, EACCES); },
        "Cannot create a file in \"" + kDir + "\": File access denied"},
       {"too many open files",
-       [](const std::string&) { return FailOn("open", "marlock0.9.cpf", EMFILE); },
-       "Cannot open \"" + kTempPatch + "\": Too many open files"},
+       [&](const std::string&) { return FailOn("create", kOutput, EMFILE); },
+       "Cannot create a file in \"" + kDir + "\": Too many open files"},
       {"ROM cannot be read", [](const std::string& rom) { return FailOn("read", rom, EIO); },
        ""},
-      {"ROM vanishes after its title was read",
-       [](const std::string& rom) {
-         return DoBefore("open", "marlock0.9.cpf", [rom] { ::unlink(rom.c_str()); });
-       },
-       "Cannot open \"" + kRom + "\": File not found", false},
-      {"ROM is replaced by another game after its title was read",
-       [](const std::string& rom) {
-         return DoBefore("open", "marlock0.9.cpf", [rom] {
-           testing::WriteFile(rom + ".new", testing::MakeRom("OTHERGAME", 1 << 20));
-           ::rename((rom + ".new").c_str(), rom.c_str());
-         });
-       },
-       "", false},
       {"ROM is rewritten in place while it is copied",
        [&](const std::string& rom) {
          return DoBefore("create", kOutput, [rom] {
@@ -203,6 +191,29 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
     if (c.rom_survives) {
       EXPECT_EQ(testing::ReadFile(rom_path()), rom_);
     }
+  }
+}
+
+TEST_F(FaultTest, RomRenamedOrRemovedOnceOpenedIsPatchedFromTheCheckedBytes) {
+  const Bytes expected =
+      testing::ApplyByHand(Bytes(EmbeddedPatch().begin(), EmbeddedPatch().end()), rom_);
+  const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+      {"removed", [](const std::string& rom) { ::unlink(rom.c_str()); }},
+      {"replaced by another game",
+       [](const std::string& rom) {
+         testing::WriteFile(rom + ".new", testing::MakeRom("OTHERGAME", 1 << 20));
+         ::rename((rom + ".new").c_str(), rom.c_str());
+       }},
+  };
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name);
+    testing::WriteFile(rom_path(), rom_);
+    std::string rom = rom_path();
+    platform::SetFaultHookForTesting(
+        DoBefore("create", std::string(PatchedRomFileName), [&] { change(rom); }));
+    EXPECT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
+              PatchJobOutcome::Finished);
+    EXPECT_TRUE(testing::ReadFile(output_path()) == expected);
   }
 }
 

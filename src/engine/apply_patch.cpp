@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 #include "cpf_patch.h"
 #include "errors.h"
@@ -27,7 +28,7 @@ std::vector<uint8_t> ReadPatchFile(const std::string& path) {
   return bytes;
 }
 
-void ApplyCpfRecords(std::span<const uint8_t> patch_bytes, const ImageWriter& write,
+void ApplyCpfRecords(std::span<const uint8_t> patch_bytes, const RecordVisitor& write,
                      ProgressSink& progress) {
   CpfRecordReader reader(patch_bytes);
   while (std::optional<CpfRecord> record = reader.Next()) {
@@ -39,18 +40,81 @@ void ApplyCpfRecords(std::span<const uint8_t> patch_bytes, const ImageWriter& wr
   }
 }
 
-void StartImage(platform::AtomicFile& out, const platform::ReadOnlyFile& source,
-                uint32_t target_size) {
-  out.CopyFrom(source, std::min<uint64_t>(source.size(), target_size));
-  out.Resize(target_size);
+namespace {
+
+// Large enough that the syscalls cost nothing next to the copying, small
+// enough to add nothing to the memory a job needs.
+constexpr uint64_t kWindowSize = 1 << 20;
+
+}  // namespace
+
+ImageWriter::ImageWriter(platform::AtomicFile& out, const platform::ReadOnlyFile& source,
+                         uint32_t target_size)
+    : out_(out), source_(source), target_size_(target_size) {
+  window_.reserve(static_cast<size_t>(std::min(kWindowSize, target_size_)));
+  window_end_ = std::min(kWindowSize, target_size_);
+  LoadWindow();
 }
 
-void WriteRecords(platform::AtomicFile& out, std::span<const uint8_t> patch_bytes,
+void ImageWriter::LoadWindow() {
+  window_.assign(static_cast<size_t>(window_end_ - window_start_), 0);
+  if (window_start_ >= source_.size()) return;
+  size_t wanted = static_cast<size_t>(std::min(window_end_, source_.size()) - window_start_);
+  // The size was taken when the file was opened; a file cut meanwhile is not
+  // the file whose title was checked.
+  if (source_.ReadAt(window_start_, std::span(window_).first(wanted)) != wanted) {
+    throw IoError("Cannot read", source_.path(), kReadBeyondEnd);
+  }
+}
+
+void ImageWriter::WriteWindow() { out_.WriteAt(window_start_, window_); }
+
+std::span<const uint8_t> ImageWriter::Peek(uint64_t offset, size_t length) const {
+  if (window_start_ != 0 || offset + length > window_end_) {
+    throw std::logic_error("ImageWriter::Peek outside the first window");
+  }
+  return std::span(window_).subspan(static_cast<size_t>(offset), length);
+}
+
+void ImageWriter::Write(uint64_t offset, std::span<const uint8_t> data) {
+  if (offset < window_start_) {
+    // Back into a window already written: straight to the file.
+    size_t count = static_cast<size_t>(std::min<uint64_t>(data.size(), window_start_ - offset));
+    out_.WriteAt(offset, data.first(count));
+    offset += count;
+    data = data.subspan(count);
+  }
+  while (!data.empty()) {
+    while (offset >= window_end_) {
+      WriteWindow();
+      window_start_ = window_end_;
+      window_end_ = std::min(window_start_ + kWindowSize, target_size_);
+      LoadWindow();
+    }
+    size_t count = static_cast<size_t>(std::min<uint64_t>(data.size(), window_end_ - offset));
+    std::copy_n(data.begin(), count, window_.begin() + static_cast<ptrdiff_t>(offset - window_start_));
+    offset += count;
+    data = data.subspan(count);
+  }
+}
+
+void ImageWriter::Finish() {
+  for (;;) {
+    WriteWindow();
+    if (window_end_ >= target_size_) return;
+    window_start_ = window_end_;
+    window_end_ = std::min(window_start_ + kWindowSize, target_size_);
+    LoadWindow();
+  }
+}
+
+void WriteRecords(ImageWriter& image, std::span<const uint8_t> patch_bytes,
                   ProgressSink& progress) {
   ApplyCpfRecords(
       patch_bytes,
-      [&out](uint32_t offset, std::span<const uint8_t> data) { out.WriteAt(offset, data); },
+      [&image](uint32_t offset, std::span<const uint8_t> data) { image.Write(offset, data); },
       progress);
+  image.Finish();
 }
 
 bool ApplyPatch(const std::string& image_path, const std::string& patch_path,
@@ -66,8 +130,9 @@ bool ApplyPatch(const std::string& image_path, const std::string& patch_path,
   CpfPatch patch = ParseCpf(patch_bytes, patch_path);
 
   platform::AtomicFile out(image_path);
-  StartImage(out, platform::ReadOnlyFile::Open(image_path), patch.target_size);
-  WriteRecords(out, patch_bytes, progress);
+  platform::ReadOnlyFile source = platform::ReadOnlyFile::Open(image_path);
+  ImageWriter image(out, source, patch.target_size);
+  WriteRecords(image, patch_bytes, progress);
   out.Commit();
   return true;
 }

@@ -19,14 +19,14 @@ inline constexpr const char* kImageMissingMessage = "파일이 존재하지 않�
 std::vector<uint8_t> ReadPatchFile(const std::string& path);
 
 // Receives each record's data and the image offset it goes to.
-using ImageWriter =
+using RecordVisitor =
     std::function<void(uint32_t offset, std::span<const uint8_t> data)>;
 
 // Hands the records of `patch_bytes`, which ParseCpf has accepted, to `write`
 // in file order, so a later record wins where two overlap. After each record
 // the progress position is set to the patch offset of the next record (never
 // for a patch without records).
-void ApplyCpfRecords(std::span<const uint8_t> patch_bytes, const ImageWriter& write,
+void ApplyCpfRecords(std::span<const uint8_t> patch_bytes, const RecordVisitor& write,
                      ProgressSink& progress);
 
 // Applies the CPF file at `patch_path` to the file at `image_path`.

@@ -1,7 +1,8 @@
 #include "patch_job.h"
 
-#include <array>
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "apply_patch.h"
@@ -23,10 +24,15 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   PatchJobResult result;
   std::optional<platform::PrivateTempDirectory> temp;
   std::string patch_path = options.patch_path;
+  std::vector<uint8_t> patch_file;  // a patch the user named
+  std::span<const uint8_t> patch_bytes;
   if (patch_path.empty()) {
     temp.emplace();
     patch_path = temp->FilePath(PatchTempFileName);
     ExtractResourceToFile("CPF", "PATCH", patch_path);
+    // The file holds exactly these bytes; reading them back would only cost
+    // time and memory.
+    patch_bytes = EmbeddedPatch();
   }
   // Nothing is left on disk by the time the user reads why.
   auto refuse = [&](const char* text) {
@@ -39,8 +45,11 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   if (ReadRomTitle(rom_path) != ExpectedRomTitle) return refuse(kWrongRomMessage);
 
   result.output_path = OutputPathFor(rom_path);
-  std::vector<uint8_t> patch_bytes = ReadPatchFile(patch_path);
-  if (!options.patch_path.empty()) RequireCpfMagic(patch_bytes, patch_path);
+  if (!options.patch_path.empty()) {
+    patch_file = ReadPatchFile(patch_path);
+    RequireCpfMagic(patch_file, patch_path);
+    patch_bytes = patch_file;
+  }
   progress.SetMax(static_cast<int32_t>(patch_bytes.size()));
   CpfPatch patch = ParseCpf(patch_bytes, patch_path);
 
@@ -53,14 +62,15 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   bool swapped = false;
   {
     platform::AtomicFile out(result.output_path);
-    StartImage(out, rom, patch.target_size);
+    ImageWriter image(out, rom, patch.target_size);
     // What counts is the title in the bytes about to be patched: the file at
     // rom_path may have been replaced since its title was read.
-    std::array<uint8_t, kRomTitleLength> field{};
-    size_t got = out.ReadAt(kRomTitleOffset, field);
-    swapped = TitleFromField(std::span(field).first(got)) != ExpectedRomTitle;
+    uint64_t title_end = std::min<uint64_t>(kRomTitleOffset + kRomTitleLength, patch.target_size);
+    swapped = title_end <= kRomTitleOffset ||
+              TitleFromField(image.Peek(kRomTitleOffset, title_end - kRomTitleOffset)) !=
+                  ExpectedRomTitle;
     if (!swapped) {
-      WriteRecords(out, patch_bytes, progress);
+      WriteRecords(image, patch_bytes, progress);
       out.Commit();
     }
   }  // an uncommitted file is gone here

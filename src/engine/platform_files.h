@@ -72,7 +72,6 @@ class ReadOnlyFile {
   size_t ReadAt(uint64_t offset, std::span<uint8_t> out) const;
 
  private:
-  friend class AtomicFile;
   ReadOnlyFile(std::string path, intptr_t handle, uint64_t size, FileIdentity identity);
   std::string path_;
   intptr_t handle_;
@@ -103,13 +102,7 @@ class AtomicFile {
 
   const std::string& destination() const { return destination_; }
 
-  // Fills the first `length` bytes with those of `source`, letting the
-  // kernel copy (or share) the blocks where it can.
-  void CopyFrom(const ReadOnlyFile& source, uint64_t length);
-  // Cuts or grows the file to `size` bytes; growth reads as zero.
-  void Resize(uint64_t size);
   void WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
-  size_t ReadAt(uint64_t offset, std::span<uint8_t> out);
 
   // Flushes the content to disk and puts the file at the destination,
   // replacing what is there: a replaced file's permission bits are kept, a

@@ -31,7 +31,6 @@ namespace {
 
 constexpr char kSeparator = '/';
 constexpr unsigned kAnyWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr size_t kCopyChunk = 256 * 1024;
 
 platform::FaultHook& Hook() {
   static platform::FaultHook hook;
@@ -363,55 +362,9 @@ AtomicFile::~AtomicFile() {
   if (!state_->committed) state_->RemoveHiddenName();
 }
 
-void AtomicFile::CopyFrom(const ReadOnlyFile& source, uint64_t length) {
-  FailIfInjected("read", "Cannot read", source.path());
-  FailIfInjected("write", "Cannot write", destination_);
-  int in = static_cast<int>(source.handle_);
-  int out = state_->file.get();
-  uint64_t copied = 0;
-  while (copied < length) {
-    off_t in_offset = static_cast<off_t>(copied);
-    off_t out_offset = static_cast<off_t>(copied);
-    ssize_t n = ::copy_file_range(in, &in_offset, out, &out_offset,
-                                  static_cast<size_t>(length - copied), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                  errno == EOPNOTSUPP || errno == EBADF)) {
-      break;  // no kernel copy between these files: plain reads and writes
-    }
-    if (n < 0 && errno == EIO) ThrowErrno("Cannot read", source.path(), errno);
-    if (n < 0) ThrowErrno("Cannot write", destination_, errno);
-    if (n == 0) throw IoError("Cannot read", source.path(), kReadBeyondEnd);
-    copied += static_cast<uint64_t>(n);
-  }
-  if (copied < length) {
-    std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(length, kCopyChunk)));
-    while (copied < length) {
-      size_t want = static_cast<size_t>(std::min<uint64_t>(length - copied, chunk.size()));
-      std::span<uint8_t> part = std::span(chunk).first(want);
-      if (PreadFully(in, copied, part, "Cannot read", source.path()) != want) {
-        throw IoError("Cannot read", source.path(), kReadBeyondEnd);
-      }
-      PwriteFully(out, copied, part, destination_);
-      copied += want;
-    }
-  }
-}
-
-void AtomicFile::Resize(uint64_t size) {
-  FailIfInjected("write", "Cannot write", destination_);
-  if (::ftruncate(state_->file.get(), static_cast<off_t>(size)) != 0) {
-    ThrowErrno("Cannot write", destination_, errno);
-  }
-}
-
 void AtomicFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   FailIfInjected("write", "Cannot write", destination_);
   PwriteFully(state_->file.get(), offset, bytes, destination_);
-}
-
-size_t AtomicFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
-  return PreadFully(state_->file.get(), offset, out, "Cannot read", destination_);
 }
 
 void AtomicFile::Commit() {
