@@ -1,7 +1,6 @@
 // Runs the real orbent-patch binary and checks its output and exit status.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -276,12 +275,6 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
   testing::OpenUpForEveryone(dir_.path());
   testing::OpenUpForEveryone(tmp_.path());
 
-  auto as_nobody = [] {
-    if (::geteuid() != 0) return;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-      ::_exit(126);
-    }
-  };
   auto file_size_limit = [] {
     rlimit limit{8 << 20, 8 << 20};
     ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -302,7 +295,7 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
        {},
        dir_ / "demo.gba",
        "orbent-patch: Cannot replace \"" + output() + "\": File access denied\n"},
-      {"output directory not writable", [] {}, as_nobody, locked + "/rom.gba",
+      {"output directory not writable", [] {}, testing::BecomeNobodyIfRoot, locked + "/rom.gba",
        "orbent-patch: Cannot create a file in \"" + locked + "/\": File access denied\n"},
       {"disk full", [] {}, file_size_limit, dir_ / "demo.gba",
        "orbent-patch: Cannot write \"" + output() + "\": Disk full\n"},

@@ -91,6 +91,14 @@ Bytes ApplyByHand(const Bytes& patch, const Bytes& image) {
   return fixtures::ReferenceImage(fixtures::ReadCpfReference(patch), patch, image);
 }
 
+void BecomeNobodyIfRoot() {
+  if (::geteuid() != 0) return;
+  constexpr uid_t kNobody = 65534;
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+    ::_exit(125);
+  }
+}
+
 ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
                             bool drop_privileges) {
   int pipe_fds[2];
@@ -99,13 +107,7 @@ ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     ::close(pipe_fds[0]);
-    if (drop_privileges && ::geteuid() == 0) {
-      constexpr uid_t kNobody = 65534;
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-          ::setuid(kNobody) != 0) {
-        ::_exit(125);
-      }
-    }
+    if (drop_privileges) BecomeNobodyIfRoot();
     std::string report;
     int code = body(report);
     ssize_t ignored = ::write(pipe_fds[1], report.data(), report.size());

@@ -72,6 +72,11 @@ class RecordingProgress : public ProgressSink {
   std::vector<int32_t> positions;
 };
 
+// In a child process: gives up root's privileges for those of "nobody", so
+// permission failures are real (exits with 125 if that fails). Does nothing
+// for other users.
+void BecomeNobodyIfRoot();
+
 // Runs `body` in a child process, by default without root's privileges (as
 // "nobody" when the suite runs as root) so permission failures are real.
 // Returns the child's exit code and whatever it wrote through `report`.
