@@ -11,8 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "engine_sinks.h"
 #include "form_fixture.h"
+#include "patch_job.h"
 
 namespace {
 
@@ -46,6 +49,8 @@ class PatchTest : public QObject {
   void RightRomIsPatchedAndWindowCloses();
   void WrongRomKeepsWindowForAnotherChoice_data();
   void WrongRomKeepsWindowForAnotherChoice();
+  void RefusedRomKeepsWindowAndFile_data();
+  void RefusedRomKeepsWindowAndFile();
   void FailingJobShowsErrorBoxAndKeepsWindow();
   void ProgressBarHoldsPositionsBeyond65535();
 };
@@ -102,6 +107,43 @@ void PatchTest::WrongRomKeepsWindowForAnotherChoice() {
   QCOMPARE(f.services.messages.size(), 2);
   QVERIFY(f.services.errors.isEmpty());
   QVERIFY(f.form->isVisible());
+}
+
+void PatchTest::RefusedRomKeepsWindowAndFile_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("fifo");
+  QTest::addColumn<QString>("message");
+  // A FIFO would block the window for good if it were opened to be read.
+  QTest::newRow("a FIFO") << QStringLiteral("fifo.gba") << true
+                          << QStringLiteral("잘못된 롬파일을 선택하셨습니다.");
+  // Patching the dump that carries the output's name would replace it.
+  QTest::newRow("the output itself")
+      << kOutputName << false << QString::fromUtf8(orbent::kRomIsOutputMessage);
+}
+
+void PatchTest::RefusedRomKeepsWindowAndFile() {
+  QFETCH(QString, name);
+  QFETCH(bool, fifo);
+  QFETCH(QString, message);
+  Scratch scratch;
+  QVERIFY(scratch.Ready());
+  const QString rom = scratch.Path(name);
+  if (fifo) {
+    QCOMPARE(::mkfifo(QFile::encodeName(rom).constData(), 0600), 0);
+  } else {
+    QVERIFY(WriteRom(rom, kRightTitle));
+  }
+  FormFixture f;
+  QVERIFY(f.Show());
+
+  ChooseAndPatch(f, rom);
+
+  QCOMPARE(f.services.messages, QStringList{message});
+  QVERIFY(f.services.errors.isEmpty());
+  QVERIFY(f.form->isVisible());
+  QVERIFY(f.Control<QPushButton>("Button5")->isEnabled());
+  QCOMPARE(QDir(scratch.dir.path()).entryList(QDir::Files | QDir::System).size(), 1);
+  if (!fifo) QCOMPARE(QFileInfo(rom).size(), 8 * 1024 * 1024);
 }
 
 void PatchTest::FailingJobShowsErrorBoxAndKeepsWindow() {
