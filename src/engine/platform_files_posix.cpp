@@ -121,6 +121,26 @@ void UnregisterCleanup(int& slot) {
   slot = -1;
 }
 
+// Holds the interrupting signals back for one scope, for steps where a name
+// only becomes known once the file is made (mkdtemp): a signal in between
+// would find nothing registered to remove.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    PrepareProcess();
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
+    ::sigprocmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~InterruptsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
 // ---------------------------------------------------------------------------
 
 // Owns a descriptor; closing on the error path ignores the result because the
@@ -445,10 +465,14 @@ PrivateTempDirectory::PrivateTempDirectory() : state_(std::make_unique<State>())
   if (int fault = InjectedFault("create", pattern)) {
     ThrowErrno("Cannot create a temporary directory in", base, fault);
   }
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    ThrowErrno("Cannot create a temporary directory in", base, errno);
+  int slot = -1;
+  {
+    InterruptsHeld held;
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      ThrowErrno("Cannot create a temporary directory in", base, errno);
+    }
+    slot = RegisterCleanup(AT_FDCWD, pattern, AT_REMOVEDIR);
   }
-  int slot = RegisterCleanup(AT_FDCWD, pattern, AT_REMOVEDIR);
   // mkdtemp's bits are cut by the umask too; the directory must stay ours.
   if (::chmod(pattern.c_str(), 0700) != 0) {
     int error = errno;
