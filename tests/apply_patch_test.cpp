@@ -147,7 +147,7 @@ TEST_F(ApplyPatchTest, FileErrorsNameTheFileAndReason) {
     FAIL() << "missing patch accepted";
   } catch (const IoError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "Cannot open \"" + patch_path() + "\": File not found");
+              "\"" + patch_path() + "\" 파일을 열 수 없습니다: 파일이나 폴더가 없습니다");
   }
 
   testing::WriteFile(patch_path(), MakeCpf(4, {{0, {9}}}));
@@ -157,7 +157,7 @@ TEST_F(ApplyPatchTest, FileErrorsNameTheFileAndReason) {
     FAIL() << "read-only image written";
   } catch (const IoError& e) {
     EXPECT_EQ(e.path(), image_path());
-    EXPECT_EQ(e.reason(), "File access denied");
+    EXPECT_EQ(e.fault(), FileFault::kAccessDenied);
   }
   EXPECT_EQ(testing::ReadFile(image_path()), (Bytes{1, 2, 3}));
 }

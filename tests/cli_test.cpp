@@ -5,15 +5,19 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "patch_job.h"
+#include "patch_store.h"
 #include "test_support.h"
 
 namespace orbent {
@@ -24,8 +28,13 @@ using testing::Bytes;
 struct RunResult {
   int exit_code;
   std::string out;
-  std::string err;
+  std::string err;  // without the stand-in warning
+  bool warned_of_stand_in = false;
 };
+
+// What a build with the generated stand-in patch prints before it patches.
+const std::string kStandInWarning =
+    std::string("orbent-patch: 경고: ") + kStandInNotice + "\n";
 
 std::string Slurp(const std::string& path) {
   Bytes bytes = testing::ReadFile(path);
@@ -58,9 +67,42 @@ RunResult RunCli(const std::vector<std::string>& args, const testing::ScratchDir
   ::waitpid(pid, &status, 0);
   RunResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out_path),
                    Slurp(err_path)};
+  if (result.err.starts_with(kStandInWarning)) {
+    result.err.erase(0, kStandInWarning.size());
+    result.warned_of_stand_in = true;
+  }
   ::unlink(out_path.c_str());
   ::unlink(err_path.c_str());
   return result;
+}
+
+// Runs orbent-patch with stderr on a terminal (stdout to a file, dropped);
+// returns its exit status and everything it drew on the terminal.
+std::pair<int, std::string> RunCliOnTerminal(const std::vector<std::string>& args,
+                                             const std::function<void()>& in_child = {}) {
+  int master = -1;
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    int out = ::open("/dev/null", O_WRONLY);
+    ::dup2(out, STDOUT_FILENO);
+    if (in_child) in_child();
+    std::vector<char*> argv;
+    std::string exe = ORBENT_PATCH_EXE;
+    argv.push_back(exe.data());
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  std::string drawn;
+  char buffer[4096];
+  ssize_t n;
+  // The terminal reports EIO once the program has gone and closed it.
+  while ((n = ::read(master, buffer, sizeof buffer)) > 0) drawn.append(buffer, n);
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, drawn};
 }
 
 class CliTest : public ::testing::Test {
@@ -86,11 +128,11 @@ TEST_F(CliTest, UsageAndInformation) {
     const char* in_stderr;
   };
   const Case cases[] = {
-      {"no ROM", {}, 2, "", "a ROM to patch is required"},
+      {"no ROM", {}, 2, "", "패치할 롬파일을 지정해 주십시오 (--help 참고)"},
       {"unknown option", {"--frobnicate"}, 2, "", "frobnicate"},
       {"two ROMs", {"a.gba", "b.gba"}, 2, "", ""},
-      {"--info with a ROM", {"--info", "a.gba"}, 2, "", "--info takes no ROM"},
-      {"help", {"--help"}, 0, "Exit status: 0 patched", ""},
+      {"--info with a ROM", {"--info", "a.gba"}, 2, "", "--info에는 롬파일을 지정하지 않습니다"},
+      {"help", {"--help"}, 0, "0  patched (or --help, --version, --info done)", ""},
       {"version", {"--version"}, 0, "orbent-patch 0.9.0", ""},
       {"info", {"--info"}, 0, "records: ", ""},
   };
@@ -100,6 +142,32 @@ TEST_F(CliTest, UsageAndInformation) {
     EXPECT_NE(r.out.find(c.in_stdout), std::string::npos) << c.name << "\n" << r.out;
     EXPECT_NE(r.err.find(c.in_stderr), std::string::npos) << c.name << "\n" << r.err;
   }
+}
+
+TEST_F(CliTest, StandInBuildSaysSoWhereverTheUserLooks) {
+  ASSERT_TRUE(EmbeddedPatchIsStandIn()) << "the tests are built with the stand-in patch";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool warns;            // the warning on stderr before patching
+    const char* in_stdout;  // "" for nothing to look for
+  };
+  std::string small = io_ / "small.cpf";
+  testing::WriteFile(small, testing::MakeCpf(1024, {{0x200, {1}}}));
+  const Case cases[] = {
+      {"patching with the built-in patch", {dir_ / "demo.gba"}, true, "패치 성공"},
+      {"wrong ROM with the built-in patch", {dir_ / "other.gba"}, true, ""},
+      {"patching with another patch", {"--patch", small, dir_ / "demo.gba"}, false, "패치 성공"},
+      {"--version", {"--version"}, false, kStandInNotice},
+      {"--info", {"--info"}, false, kStandInNotice},
+  };
+  for (const Case& c : cases) {
+    RunResult r = RunCli(c.args, io_);
+    EXPECT_EQ(r.warned_of_stand_in, c.warns) << c.name << "\n" << r.err;
+    EXPECT_NE(r.out.find(c.in_stdout), std::string::npos) << c.name << "\n" << r.out;
+  }
+  EXPECT_EQ(RunCli({"--info", "--patch", small}, io_).out.find(kStandInNotice),
+            std::string::npos);
 }
 
 TEST_F(CliTest, InfoDescribesTheEmbeddedPatch) {
@@ -137,6 +205,8 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
   testing::WriteFile(bad_patch, {'C', 'P', 'F', '#', 1, 0});
   std::string zip = io_ / "patch.zip";
   testing::WriteFile(zip, {'P', 'K', 3, 4, 0, 0, 0, 0, '#', 'E', 'O', 'F'});
+  std::string odd_title = io_ / "odd.gba";
+  testing::WriteFile(odd_title, testing::MakeRom("MARLOCK\xE9\"\x7F", 4096));
   std::string fifo = io_ / "fifo";
   ::mkfifo(fifo.c_str(), 0600);
   testing::WriteFile(dir_ / "모라비네 (K) [v0.9].gba", testing::MakeRom("MARLOCKVESTA", 4096));
@@ -151,53 +221,79 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
     std::string err;
   };
   const Case cases[] = {
-      {"wrong ROM", {dir_ / "other.gba"}, 1, "잘못된 롬파일을 선택하셨습니다.\n", ""},
-      {"missing ROM", {dir_ / "nope.gba"}, 1, "잘못된 롬파일을 선택하셨습니다.\n", ""},
-      {"FIFO as the ROM", {fifo}, 1, "잘못된 롬파일을 선택하셨습니다.\n", ""},
+      {"wrong ROM",
+       {dir_ / "other.gba"},
+       1,
+       "",
+       "orbent-patch: 잘못된 롬파일을 선택하셨습니다.\n"
+       "  롬의 제목 (0xA0): \"OTHERGAME\"\n"
+       "  필요한 제목: \"MARLOCKVESTA\"\n"},
+      {"title with bytes that cannot be shown",
+       {odd_title},
+       1,
+       "",
+       "orbent-patch: 잘못된 롬파일을 선택하셨습니다.\n"
+       "  롬의 제목 (0xA0): \"MARLOCK\\xE9\\x22\\x7F\"\n"
+       "  필요한 제목: \"MARLOCKVESTA\"\n"},
+      {"missing ROM",
+       {dir_ / "nope.gba"},
+       3,
+       "",
+       "orbent-patch: \"" + (dir_ / "nope.gba") + "\" 파일을 열 수 없습니다: 파일이나 폴더가 없습니다\n"},
+      {"directory as the ROM",
+       {dir_.path()},
+       3,
+       "",
+       "orbent-patch: \"" + dir_.path() + "\" 파일을 열 수 없습니다: 일반 파일이 아닙니다\n"},
+      {"FIFO as the ROM",
+       {fifo},
+       3,
+       "",
+       "orbent-patch: \"" + fifo + "\" 파일을 열 수 없습니다: 일반 파일이 아닙니다\n"},
       {"ROM that is the output",
        {output()},
        3,
-       std::string(kRomIsOutputMessage) + "\n",
-       ""},
+       "",
+       "orbent-patch: " + std::string(kRomIsOutputMessage) + "\n"},
       {"damaged patch",
        {"--patch", bad_patch, dir_ / "demo.gba"},
        3,
        "",
-       "orbent-patch: The patch \"" + bad_patch +
-           "\" cannot be used: it is 6 bytes long, shorter than the 12 bytes of a header "
-           "and an end marker\n"},
+       "orbent-patch: \"" + bad_patch +
+           "\" 패치 파일을 사용할 수 없습니다: 파일이 6바이트로, 머리말과 끝 표시를 합한 "
+           "12바이트보다 짧습니다\n"},
       {"not a CPF patch",
        {"--patch", zip, dir_ / "demo.gba"},
        3,
        "",
-       "orbent-patch: The patch \"" + zip +
-           "\" cannot be used: it is not a CPF patch (it does not begin with \"CPF#\")\n"},
+       "orbent-patch: \"" + zip +
+           "\" 패치 파일을 사용할 수 없습니다: CPF 패치가 아닙니다 (\"CPF#\"로 시작하지 않습니다)\n"},
       {"not a CPF patch for --info",
        {"--info", "--patch", zip},
        3,
        "",
-       "orbent-patch: The patch \"" + zip +
-           "\" cannot be used: it is not a CPF patch (it does not begin with \"CPF#\")\n"},
+       "orbent-patch: \"" + zip +
+           "\" 패치 파일을 사용할 수 없습니다: CPF 패치가 아닙니다 (\"CPF#\"로 시작하지 않습니다)\n"},
       {"FIFO as the patch",
        {"--patch", fifo, dir_ / "demo.gba"},
        3,
        "",
-       "orbent-patch: Cannot open \"" + fifo + "\": not a regular file\n"},
+       "orbent-patch: \"" + fifo + "\" 파일을 열 수 없습니다: 일반 파일이 아닙니다\n"},
       {"FIFO as the patch for --info",
        {"--info", "--patch", fifo},
        3,
        "",
-       "orbent-patch: Cannot open \"" + fifo + "\": not a regular file\n"},
+       "orbent-patch: \"" + fifo + "\" 파일을 열 수 없습니다: 일반 파일이 아닙니다\n"},
       {"empty patch name",
        {"--patch", "", dir_ / "demo.gba"},
        2,
        "",
-       "orbent-patch: --patch needs a file name (see --help)\n"},
+       "orbent-patch: --patch에 파일 이름이 필요합니다 (--help 참고)\n"},
       {"missing patch",
        {"--patch", io_ / "none.cpf", dir_ / "demo.gba"},
        3,
        "",
-       "orbent-patch: Cannot open \"" + (io_ / "none.cpf") + "\": File not found\n"},
+       "orbent-patch: \"" + (io_ / "none.cpf") + "\" 파일을 열 수 없습니다: 파일이나 폴더가 없습니다\n"},
       {"ROM name starting with a dash",
        {"--", dash_rom},
        0,
@@ -213,6 +309,25 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
   // Nothing was made but the one successful output, and the dump that
   // carries the output's name is as it was.
   EXPECT_EQ(testing::ReadFile(output()).size(), 12'582'912u);
+}
+
+TEST_F(CliTest, ProgressBarOnATerminalEndsCleanly) {
+  // Done: the bar reaches 100% and its line is ended.
+  auto [status, drawn] = RunCliOnTerminal({dir_ / "demo.gba"});
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(drawn.find("] 100%\r\n"), std::string::npos) << drawn;
+
+  // Failed part way: the error starts on a line of its own.
+  std::tie(status, drawn) = RunCliOnTerminal({dir_ / "demo.gba"}, [] {
+    rlimit limit{10 << 20, 10 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(status, 3);
+  size_t error = drawn.find("orbent-patch: \"");
+  ASSERT_NE(error, std::string::npos) << drawn;
+  EXPECT_NE(drawn.rfind("%", error), std::string::npos) << "no bar before the error";
+  EXPECT_EQ(drawn.substr(error - 2, 2), "\r\n") << drawn;
+  EXPECT_EQ(drawn.find("100%"), std::string::npos) << drawn;
 }
 
 TEST_F(CliTest, MessagesThatCannotBeWritten) {
@@ -235,7 +350,7 @@ TEST_F(CliTest, MessagesThatCannotBeWritten) {
          if (full < 0) ::_exit(125);
          ::dup2(full, STDOUT_FILENO);
        },
-       3, "orbent-patch: cannot write the messages: No space left on device\n"},
+       3, "orbent-patch: 메시지를 쓸 수 없습니다: No space left on device\n"},
   };
   for (const Case& c : cases) {
     ::unlink(output().c_str());
@@ -254,7 +369,7 @@ TEST_F(CliTest, ReadOnlyEarlierOutputIsLeftAloneWithAnAccessError) {
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "orbent-patch: Cannot write \"" + output() + "\": File access denied\n");
+            "orbent-patch: \"" + output() + "\" 파일에 쓸 수 없습니다: 접근이 거부되었습니다\n");
   EXPECT_EQ(testing::ReadFile(output()), (Bytes{1, 2, 3}));
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
 }
@@ -294,14 +409,14 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
        [&] { ::mkdir(output().c_str(), 0755); },
        {},
        dir_ / "demo.gba",
-       "orbent-patch: Cannot replace \"" + output() + "\": File access denied\n"},
+       "orbent-patch: \"" + output() + "\" 파일을 바꿀 수 없습니다: 접근이 거부되었습니다\n"},
       {"output directory not writable", [] {}, testing::BecomeNobodyIfRoot, locked + "/rom.gba",
-       "orbent-patch: Cannot create a file in \"" + locked + "/\": File access denied\n"},
+       "orbent-patch: \"" + locked + "/\" 폴더에 파일을 만들 수 없습니다: 접근이 거부되었습니다\n"},
       {"disk full", [] {}, file_size_limit, dir_ / "demo.gba",
-       "orbent-patch: Cannot write \"" + output() + "\": Disk full\n"},
+       "orbent-patch: \"" + output() + "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다\n"},
       {"temp directory missing", [] {}, missing_tmpdir, dir_ / "demo.gba",
-       "orbent-patch: Cannot create a temporary directory in \"" + missing_tmp +
-           "/\": File not found\n"},
+       "orbent-patch: \"" + missing_tmp +
+           "/\" 폴더에 임시 폴더를 만들 수 없습니다: 파일이나 폴더가 없습니다\n"},
   };
   for (const Case& c : cases) {
     c.arrange();

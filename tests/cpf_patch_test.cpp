@@ -71,20 +71,20 @@ Bytes Cut(Bytes bytes, size_t drop) {
 
 TEST(ParseCpfTest, RefusesMalformedPatchesNamingFileAndFault) {
   const MalformedCase cases[] = {
-      {"empty file", {}, "shorter than the 12 bytes"},
-      {"header only", Cut(MakeCpf(8, {}), 4), "shorter than the 12 bytes"},
-      {"no end marker", Cut(MakeCpf(8, {{0, {1, 2}}}), 4), "before its end marker"},
-      {"half an end marker", Cut(MakeCpf(8, {{0, {1, 2}}}), 2), "before its end marker"},
-      {"record header cut", Cut(MakeCpf(8, {{0, {}}}), 5), "cut off by the end"},
-      {"record data cut", Cut(MakeCpf(8, {{0, {1, 2, 3}}}), 5), "runs past the end"},
-      {"record past target", MakeCpf(8, {{6, {1, 2, 3}}}), "past the target size"},
-      {"offset near 4 GiB", MakeCpf(8, {{0xFFFFFFFF, {1}}}), "past the target size"},
-      {"zero target", MakeCpf(0, {{0, {1}}}), "past the target size"},
+      {"empty file", {}, "12바이트보다 짧습니다"},
+      {"header only", Cut(MakeCpf(8, {}), 4), "12바이트보다 짧습니다"},
+      {"no end marker", Cut(MakeCpf(8, {{0, {1, 2}}}), 4), "끝 표시가 나오기 전에"},
+      {"half an end marker", Cut(MakeCpf(8, {{0, {1, 2}}}), 2), "끝 표시가 나오기 전에"},
+      {"record header cut", Cut(MakeCpf(8, {{0, {}}}), 5), "파일 끝에서 잘렸습니다"},
+      {"record data cut", Cut(MakeCpf(8, {{0, {1, 2, 3}}}), 5), "파일 끝을 넘어갑니다"},
+      {"record past target", MakeCpf(8, {{6, {1, 2, 3}}}), "목표 크기"},
+      {"offset near 4 GiB", MakeCpf(8, {{0xFFFFFFFF, {1}}}), "목표 크기"},
+      {"zero target", MakeCpf(0, {{0, {1}}}), "목표 크기"},
       {"late bad record", MakeCpf(8, {{0, {1}}, {1, {2}}, {7, {3, 4}}}),
-       "past the target size"},
+       "목표 크기"},
       // A 12-byte file must not make anyone allocate or write 4 GiB.
-      {"target above the limit", MakeCpf(64 * 1024 * 1024 + 1, {}), "more than the limit"},
-      {"target of 4 GiB", MakeCpf(0xFFFFFFFF, {}), "more than the limit"},
+      {"target above the limit", MakeCpf(64 * 1024 * 1024 + 1, {}), "한도인 67108864바이트보다 큽니다"},
+      {"target of 4 GiB", MakeCpf(0xFFFFFFFF, {}), "한도인 67108864바이트보다 큽니다"},
   };
   for (const MalformedCase& c : cases) {
     try {

@@ -116,35 +116,35 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
   const FaultCase cases[] = {
       {"disk full writing the temporary patch",
        [](const std::string&) { return FailOn("write", "marlock0.9.cpf", ENOSPC); },
-       "Cannot write \"" + kTempPatch + "\": Disk full"},
+       "\"" + kTempPatch + "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다"},
       {"disk full making the output",
        [&](const std::string&) { return FailOn("write", kOutput, ENOSPC); },
-       "Cannot write \"" + kOut + "\": Disk full"},
+       "\"" + kOut + "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다"},
       {"disk full making the output under a hidden name",
        [&](const std::string&) {
          return Both(HiddenNameRoad(), FailOn("write", kOutput, EDQUOT));
        },
-       "Cannot write \"" + kOut + "\": Disk full"},
+       "\"" + kOut + "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다"},
       {"flush to disk fails",
        [&](const std::string&) { return FailOn("sync", kOutput, EIO); },
-       "Cannot write \"" + kOut + R"(": I/O error 5 \(Input/output error\))"},
+       "\"" + kOut + R"(" 파일에 쓸 수 없습니다: 입출력 오류 5 \(Input/output error\))"},
       {"putting the output in place fails",
        [&](const std::string&) { return FailOn("commit", kOutput, EIO); },
-       "Cannot replace \"" + kOut + R"(": I/O error 5 \(Input/output error\))"},
+       "\"" + kOut + R"(" 파일을 바꿀 수 없습니다: 입출력 오류 5 \(Input/output error\))"},
       {"putting the output in place fails on the hidden-name road",
        [&](const std::string&) {
          return Both(HiddenNameRoad(), FailOn("commit", kOutput, EIO));
        },
-       "Cannot replace \"" + kOut + R"(": I/O error 5 \(Input/output error\))"},
+       "\"" + kOut + R"(" 파일을 바꿀 수 없습니다: 입출력 오류 5 \(Input/output error\))"},
       {"temporary patch cannot be created",
        [](const std::string&) { return FailOn("create", "marlock0.9.cpf", EACCES); },
-       "Cannot create \"" + kTempPatch + "\": File access denied"},
+       "\"" + kTempPatch + "\" 파일을 만들 수 없습니다: 접근이 거부되었습니다"},
       {"output directory refuses new files",
        [&](const std::string&) { return FailOn("create", kOutput, EACCES); },
-       "Cannot create a file in \"" + kDir + "\": File access denied"},
+       "\"" + kDir + "\" 폴더에 파일을 만들 수 없습니다: 접근이 거부되었습니다"},
       {"too many open files",
        [&](const std::string&) { return FailOn("create", kOutput, EMFILE); },
-       "Cannot create a file in \"" + kDir + "\": Too many open files"},
+       "\"" + kDir + "\" 폴더에 파일을 만들 수 없습니다: 열린 파일이 너무 많습니다"},
       {"ROM cannot be read", [](const std::string& rom) { return FailOn("read", rom, EIO); },
        ""},
       {"ROM is rewritten in place while it is copied",
@@ -232,7 +232,7 @@ TEST_F(FaultTest, FileSizeLimitEndsAsDiskFull) {
       ::setrlimit(RLIMIT_FSIZE, &limit);
     });
     EXPECT_EQ(child.exit_code, 0);
-    EXPECT_EQ(child.report, "Cannot write \"" + output_path() + "\": Disk full");
+    EXPECT_EQ(child.report, "\"" + output_path() + "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다");
     EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{kRomName});
     EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
   }
@@ -286,8 +286,7 @@ TEST_F(FaultTest, UnwritableTempDirectoryIsAnAccessErrorEvenForRoot) {
   ::chmod(tmp_.path().c_str(), 0555);
   testing::ChildResult child = testing::RunJobInChild(rom_path());
   EXPECT_EQ(child.exit_code, 0) << child.report;
-  EXPECT_EQ(child.report, "Cannot create a temporary directory in \"" + tmp_.path() +
-                              "\": File access denied");
+  EXPECT_EQ(child.report, "\"" + tmp_.path() + "\" 폴더에 임시 폴더를 만들 수 없습니다: 접근이 거부되었습니다");
   EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{kRomName});
 }
 

@@ -128,7 +128,7 @@ TEST_F(PatchJobTest, NonRegularFilesAreNeverWaitedOn) {
     Run(options);
     ADD_FAILURE() << "a FIFO was taken as the patch";
   } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open \"" + fifo + "\": not a regular file");
+    EXPECT_EQ(std::string(e.what()), "\"" + fifo + "\" 파일을 열 수 없습니다: 일반 파일이 아닙니다");
   }
   ::unlink(fifo.c_str());
   ExpectCleanAfterwards({kRomName});
@@ -152,7 +152,7 @@ TEST_F(PatchJobTest, AnotherPatchFileNeedsNoTempDirectoryButMustBeCpf) {
     Run(options);
     ADD_FAILURE() << "a zip was taken as the patch";
   } catch (const PatchFormatError& e) {
-    EXPECT_NE(std::string(e.what()).find("not a CPF patch"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("CPF 패치가 아닙니다"), std::string::npos) << e.what();
   }
   EXPECT_EQ(testing::ReadFile(output_path()).size(), 1024u);
 }
@@ -169,7 +169,7 @@ TEST_F(PatchJobTest, OversizedPatchIsRefusedBeforeItIsRead) {
     Run(options);
     ADD_FAILURE() << "accepted";
   } catch (const PatchFormatError& e) {
-    EXPECT_NE(std::string(e.what()).find("more than the limit"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("한도인 134217728바이트보다 큽니다"), std::string::npos)
         << e.what();
   }
   EXPECT_TRUE(progress_.maxima.empty());
@@ -264,9 +264,9 @@ TEST_F(PatchJobTest, FailuresLeaveEarlierOutputAndNoTemporaryFiles) {
          testing::WriteFile(output_path(), {7, 7});
          ::chmod(output_path().c_str(), 0444);
        },
-       [this] { Run(); }, "Cannot write \"" + output_path() + "\": File access denied"},
+       [this] { Run(); }, "\"" + output_path() + "\" 파일에 쓸 수 없습니다: 접근이 거부되었습니다"},
       {"directory at the output name", [this] { ::mkdir(output_path().c_str(), 0755); },
-       [this] { Run(); }, "Cannot replace \"" + output_path() + "\": File access denied"},
+       [this] { Run(); }, "\"" + output_path() + "\" 파일을 바꿀 수 없습니다: 접근이 거부되었습니다"},
       {"damaged patch file",
        [&] {
          testing::WriteFile(output_path(), {7, 7});
@@ -277,7 +277,7 @@ TEST_F(PatchJobTest, FailuresLeaveEarlierOutputAndNoTemporaryFiles) {
          options.patch_path = patches / "bad.cpf";
          Run(options);
        },
-       "The patch \"" + (patches / "bad.cpf") + "\" cannot be used"},
+       "\"" + (patches / "bad.cpf") + "\" 패치 파일을 사용할 수 없습니다"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,8 +310,8 @@ TEST_F(PatchJobTest, MissingTempDirectoryIsAClearError) {
     Run();
     FAIL() << "no error";
   } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot create a temporary directory in \"" +
-                                         (tmp_ / "not-there/") + "\": File not found");
+    EXPECT_EQ(std::string(e.what()), "\"" +
+                                         (tmp_ / "not-there/") + "\" 폴더에 임시 폴더를 만들 수 없습니다: 파일이나 폴더가 없습니다");
   }
   ExpectCleanAfterwards({kRomName});
 }
@@ -322,7 +322,7 @@ TEST_F(PatchJobTest, UnwritableDirectoryIsAnAccessErrorEvenForRoot) {
   testing::ChildResult child = testing::RunJobInChild(rom_path());
   EXPECT_EQ(child.exit_code, 0) << child.report;
   EXPECT_EQ(child.report,
-            "Cannot create a file in \"" + work_.path() + "\": File access denied");
+            "\"" + work_.path() + "\" 폴더에 파일을 만들 수 없습니다: 접근이 거부되었습니다");
   ExpectCleanAfterwards({kRomName});
 }
 

@@ -32,7 +32,7 @@ TEST(PatchStoreTest, UnknownResourceIsAnErrorAndWritesNothing) {
     ExtractResourceToFile("CPF", "MISSING", dir / "x.cpf");
     FAIL() << "unknown resource extracted";
   } catch (const ResourceError& e) {
-    EXPECT_STREQ(e.what(), "Resource MISSING not found");
+    EXPECT_STREQ(e.what(), "프로그램에 MISSING 리소스가 없습니다");
   }
   EXPECT_TRUE(testing::ListDir(dir.path()).empty());
 }

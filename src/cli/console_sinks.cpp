@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 namespace orbent::cli {
 namespace {
@@ -12,8 +11,19 @@ constexpr int kBarWidth = 40;
 
 }  // namespace
 
-ConsoleProgress::ConsoleProgress(std::FILE* stream, bool enabled)
-    : stream_(stream), enabled_(enabled) {}
+void ConsoleWriter::WriteLine(std::FILE* stream, const std::string& text) {
+  errno = 0;
+  bool ok = std::fputs(text.c_str(), stream) >= 0;
+  if (ok && (text.empty() || text.back() != '\n')) ok = std::fputc('\n', stream) != EOF;
+  if (ok) ok = std::fflush(stream) == 0;
+  if (!ok && errno != EPIPE && error_.empty()) {
+    error_ = errno != 0 ? std::strerror(errno) : "write error";
+  }
+  std::clearerr(stream);
+}
+
+ConsoleProgress::ConsoleProgress(std::FILE* stream, bool enabled, ConsoleWriter& writer)
+    : stream_(stream), enabled_(enabled), writer_(writer) {}
 
 void ConsoleProgress::SetMax(int32_t max) {
   max_ = max;
@@ -21,15 +31,18 @@ void ConsoleProgress::SetMax(int32_t max) {
 }
 
 void ConsoleProgress::SetPosition(int32_t position) {
-  if (!enabled_ || max_ <= 0) return;
-  int percent =
-      static_cast<int>(std::clamp<int64_t>(int64_t{position} * 100 / max_, 0, 100));
-  if (percent == last_percent_) return;  // Redraw only when the figure moves.
+  if (max_ <= 0) return;
+  Draw(static_cast<int>(std::clamp<int64_t>(int64_t{position} * 100 / max_, 0, 100)));
+}
+
+void ConsoleProgress::Complete() { Draw(100); }
+
+void ConsoleProgress::Draw(int percent) {
+  if (!enabled_ || percent == last_percent_) return;  // redraw only when it moves
   last_percent_ = percent;
   int filled = percent * kBarWidth / 100;
-  std::string bar = "\r[" + std::string(filled, '#') +
-                    std::string(kBarWidth - filled, ' ') + "] " +
-                    std::to_string(percent) + "%";
+  std::string bar = "\r[" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ') +
+                    "] " + std::to_string(percent) + "%";
   std::fputs(bar.c_str(), stream_);
   std::fflush(stream_);
   drawn_ = true;
@@ -37,24 +50,8 @@ void ConsoleProgress::SetPosition(int32_t position) {
 
 void ConsoleProgress::EndLine() {
   if (!drawn_) return;
-  std::fputc('\n', stream_);
-  std::fflush(stream_);
+  writer_.WriteLine(stream_, "");
   drawn_ = false;
-}
-
-ConsoleMessages::ConsoleMessages(std::FILE* stream, ConsoleProgress& progress)
-    : stream_(stream), progress_(progress) {}
-
-void ConsoleMessages::ShowMessage(const std::string& text) {
-  progress_.EndLine();
-  errno = 0;
-  bool ok = std::fputs(text.c_str(), stream_) >= 0;
-  if (ok && (text.empty() || text.back() != '\n')) ok = std::fputc('\n', stream_) != EOF;
-  if (ok) ok = std::fflush(stream_) == 0;
-  if (!ok && errno != EPIPE && write_error_.empty()) {
-    write_error_ = errno != 0 ? std::strerror(errno) : "write error";
-  }
-  std::clearerr(stream_);
 }
 
 }  // namespace orbent::cli

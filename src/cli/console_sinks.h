@@ -2,43 +2,55 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "sinks.h"
 
 namespace orbent::cli {
 
+// Writes the program's texts. A failed write does not stop anything (the
+// job's output may already be in place); the first failure is kept for the
+// caller to report. A reader that went away (EPIPE) is no failure.
+class ConsoleWriter {
+ public:
+  // Writes `text` and a line break if it has none.
+  void WriteLine(std::FILE* stream, const std::string& text);
+  // The system's reason for the first failed write, or "".
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string error_;
+};
+
 // Draws progress as a one-line bar on a terminal; stays silent when the
 // stream is not one, so pipes and logs get only the messages.
 class ConsoleProgress : public ProgressSink {
  public:
-  ConsoleProgress(std::FILE* stream, bool enabled);
+  ConsoleProgress(std::FILE* stream, bool enabled, ConsoleWriter& writer);
   void SetMax(int32_t max) override;
   void SetPosition(int32_t position) override;
+  // Draws the bar full: the job has done all its work.
+  void Complete();
   // Ends the bar's line, if one was drawn, so the next text starts clean.
   void EndLine();
 
  private:
+  void Draw(int percent);
+
   std::FILE* stream_;
   bool enabled_;
+  ConsoleWriter& writer_;
   int32_t max_ = 100;
   int last_percent_ = -1;
   bool drawn_ = false;
 };
 
-// Prints every message as lines on a stream (UTF-8). A failed write does not
-// stop the job, which may already have written its output; it is kept for
-// the caller to report. A reader that went away (EPIPE) is no failure.
-class ConsoleMessages : public MessageSink {
+// Keeps the job's messages: the command line decides where they go once it
+// knows the outcome (stdout for a patched ROM, stderr for a refusal).
+class CollectedMessages : public MessageSink {
  public:
-  ConsoleMessages(std::FILE* stream, ConsoleProgress& progress);
-  void ShowMessage(const std::string& text) override;
-  // The system's reason for the first failed write, or "".
-  const std::string& write_error() const { return write_error_; }
-
- private:
-  std::FILE* stream_;
-  ConsoleProgress& progress_;
-  std::string write_error_;
+  void ShowMessage(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
 };
 
 }  // namespace orbent::cli

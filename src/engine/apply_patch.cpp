@@ -17,13 +17,13 @@ static_assert(kMaxPatchSize <= static_cast<uint64_t>(std::numeric_limits<int32_t
 std::vector<uint8_t> ReadPatchFile(const std::string& path) {
   platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(path);
   if (file.size() > kMaxPatchSize) {
-    throw PatchFormatError(path, "it is " + std::to_string(file.size()) +
-                                     " bytes long, more than the limit of " +
-                                     std::to_string(kMaxPatchSize) + " bytes");
+    throw PatchFormatError(path, "파일이 " + std::to_string(file.size()) +
+                                     "바이트로, 한도인 " + std::to_string(kMaxPatchSize) +
+                                     "바이트보다 큽니다");
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(file.size()));
   if (file.ReadAt(0, bytes) != bytes.size()) {
-    throw IoError("Cannot read", path, kReadBeyondEnd);
+    throw IoError(FileAction::kRead, path, FileFault::kReadBeyondEnd);
   }
   return bytes;
 }
@@ -63,7 +63,7 @@ void ImageWriter::LoadWindow() {
   // The size was taken when the file was opened; a file cut meanwhile is not
   // the file whose title was checked.
   if (source_.ReadAt(window_start_, std::span(window_).first(wanted)) != wanted) {
-    throw IoError("Cannot read", source_.path(), kReadBeyondEnd);
+    throw IoError(FileAction::kRead, source_.path(), FileFault::kReadBeyondEnd);
   }
 }
 

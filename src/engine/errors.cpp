@@ -1,50 +1,72 @@
 #include "errors.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace orbent {
 
-IoError::IoError(const std::string& action, const std::string& path,
-                 const std::string& reason)
-    : PatchError(action + " \"" + path + "\": " + reason),
+// Every text of a failure the user can meet, in one place for every build.
+
+std::string DescribeAction(FileAction action, const std::string& path) {
+  const std::string quoted = "\"" + path + "\"";
+  switch (action) {
+    case FileAction::kOpen:
+      return quoted + " 파일을 열 수 없습니다";
+    case FileAction::kRead:
+      return quoted + " 파일을 읽을 수 없습니다";
+    case FileAction::kWrite:
+      return quoted + " 파일에 쓸 수 없습니다";
+    case FileAction::kCreate:
+      return quoted + " 파일을 만들 수 없습니다";
+    case FileAction::kCreateIn:
+      return quoted + " 폴더에 파일을 만들 수 없습니다";
+    case FileAction::kReplace:
+      return quoted + " 파일을 바꿀 수 없습니다";
+    case FileAction::kCreateTemporaryIn:
+      return quoted + " 폴더에 임시 폴더를 만들 수 없습니다";
+  }
+  return quoted;
+}
+
+std::string DescribeFault(FileFault fault, int system_code, const std::string& system_text) {
+  switch (fault) {
+    case FileFault::kNotFound:
+      return "파일이나 폴더가 없습니다";
+    case FileFault::kInvalidName:
+      return "이름이 올바르지 않거나 너무 깁니다";
+    case FileFault::kTooManyOpenFiles:
+      return "열린 파일이 너무 많습니다";
+    case FileFault::kAccessDenied:
+      return "접근이 거부되었습니다";
+    case FileFault::kDiskFull:
+      return "디스크 공간이 부족합니다";
+    case FileFault::kOutOfMemory:
+      return OutOfMemoryText();
+    case FileFault::kReadBeyondEnd:
+      return "파일이 읽는 도중에 짧아졌습니다";
+    case FileFault::kNotRegularFile:
+      return "일반 파일이 아닙니다";
+    case FileFault::kSystem:
+      break;
+  }
+  std::string text = "입출력 오류 " + std::to_string(system_code);
+  if (!system_text.empty()) text += " (" + system_text + ")";
+  return text;
+}
+
+std::string OutOfMemoryText() { return "메모리가 부족합니다"; }
+
+IoError::IoError(FileAction action, const std::string& path, FileFault fault,
+                 int system_code, const std::string& system_text)
+    : PatchError(DescribeAction(action, path) + ": " +
+                 DescribeFault(fault, system_code, system_text)),
       action_(action),
       path_(path),
-      reason_(reason) {}
+      fault_(fault),
+      system_code_(system_code) {}
 
 PatchFormatError::PatchFormatError(const std::string& patch_name,
                                    const std::string& fault)
-    : PatchError("The patch \"" + patch_name + "\" cannot be used: " + fault) {}
+    : PatchError("\"" + patch_name + "\" 패치 파일을 사용할 수 없습니다: " + fault) {}
 
 ResourceError::ResourceError(const std::string& resource_name)
-    : PatchError("Resource " + resource_name + " not found") {}
-
-std::string DescribeSystemError(int error_number) {
-  switch (error_number) {
-    case ENOENT:
-      return "File not found";
-    case ENAMETOOLONG:
-    case ENOTDIR:
-    case EILSEQ:
-      return "Invalid filename";
-    case EMFILE:
-    case ENFILE:
-      return "Too many open files";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-      return "File access denied";
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kDiskFull;
-    case ENOMEM:
-      return "Out of memory";
-    default:
-      return "I/O error " + std::to_string(error_number) + " (" +
-             std::strerror(error_number) + ")";
-  }
-}
+    : PatchError("프로그램에 " + resource_name + " 리소스가 없습니다") {}
 
 }  // namespace orbent

@@ -5,30 +5,58 @@
 
 namespace orbent {
 
-// Base of every failure the engine raises. what() is a complete sentence for
-// the user: what failed, on which file, and why.
+// Base of every failure the engine raises. what() is a complete Korean
+// sentence for the user (without the closing full stop, which the window's
+// error box adds): what failed, on which file, and why.
 class PatchError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// A file operation failed. The text reads `<action> "<path>": <reason>`, where
-// reason is one of the short platform words (see DescribeSystemError).
-class IoError : public PatchError {
- public:
-  IoError(const std::string& action, const std::string& path, const std::string& reason);
-  const std::string& action() const { return action_; }
-  const std::string& path() const { return path_; }
-  const std::string& reason() const { return reason_; }
-
- private:
-  std::string action_;
-  std::string path_;
-  std::string reason_;
+// What was being done to a file when it failed.
+enum class FileAction {
+  kOpen,
+  kRead,
+  kWrite,
+  kCreate,
+  kCreateIn,               // a new file in a directory (the path)
+  kReplace,                // putting a finished file in place of the path
+  kCreateTemporaryIn,      // the private temporary directory in the path
 };
 
-// A patch file that breaks the CPF format's rules. Nothing has been written
-// when it is raised.
+// Why it failed, in the few fixed words the user sees. Each platform maps its
+// own error codes onto these; kSystem keeps the system's code and text.
+enum class FileFault {
+  kNotFound,
+  kInvalidName,
+  kTooManyOpenFiles,
+  kAccessDenied,
+  kDiskFull,
+  kOutOfMemory,
+  kReadBeyondEnd,  // a read got fewer bytes than the file promised
+  kNotRegularFile,  // a FIFO, device or directory where a file is needed
+  kSystem,
+};
+
+// A file operation failed. The text reads `<action on "path">: <reason>`.
+class IoError : public PatchError {
+ public:
+  IoError(FileAction action, const std::string& path, FileFault fault,
+          int system_code = 0, const std::string& system_text = {});
+  FileAction action() const { return action_; }
+  const std::string& path() const { return path_; }
+  FileFault fault() const { return fault_; }
+  int system_code() const { return system_code_; }
+
+ private:
+  FileAction action_;
+  std::string path_;
+  FileFault fault_;
+  int system_code_;
+};
+
+// A patch file that breaks the CPF format's rules or the program's limits.
+// Nothing has been written when it is raised.
 class PatchFormatError : public PatchError {
  public:
   PatchFormatError(const std::string& patch_name, const std::string& fault);
@@ -40,15 +68,15 @@ class ResourceError : public PatchError {
   explicit ResourceError(const std::string& resource_name);
 };
 
-// The user's words for a system error number: "File access denied",
-// "File not found", "Disk full", … and the system's own text otherwise.
-std::string DescribeSystemError(int error_number);
+// The user's words for a fault; `system_code` and `system_text` are shown
+// for kSystem only.
+std::string DescribeFault(FileFault fault, int system_code = 0,
+                          const std::string& system_text = {});
 
-// Reason used when a read ends before the expected number of bytes.
-inline constexpr const char* kReadBeyondEnd = "Read beyond end of file";
-// Reason used when a write stores fewer bytes than asked.
-inline constexpr const char* kDiskFull = "Disk full";
-// Reason used for a FIFO, device or directory where a file is needed.
-inline constexpr const char* kNotRegularFile = "not a regular file";
+// The user's words for an action on `path`.
+std::string DescribeAction(FileAction action, const std::string& path);
+
+// "Out of memory", for front ends that catch std::bad_alloc.
+std::string OutOfMemoryText();
 
 }  // namespace orbent

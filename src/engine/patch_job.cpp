@@ -42,7 +42,9 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
     return result;
   };
 
-  if (ReadRomTitle(rom_path) != ExpectedRomTitle) return refuse(kWrongRomMessage);
+  result.found_title = options.unreadable_rom_is_error ? ReadRomTitleOrThrow(rom_path)
+                                                       : ReadRomTitle(rom_path);
+  if (result.found_title != ExpectedRomTitle) return refuse(kWrongRomMessage);
 
   result.output_path = OutputPathFor(rom_path);
   if (!options.patch_path.empty()) {
@@ -66,9 +68,11 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
     // What counts is the title in the bytes about to be patched: the file at
     // rom_path may have been replaced since its title was read.
     uint64_t title_end = std::min<uint64_t>(kRomTitleOffset + kRomTitleLength, patch.target_size);
-    swapped = title_end <= kRomTitleOffset ||
-              TitleFromField(image.Peek(kRomTitleOffset, title_end - kRomTitleOffset)) !=
-                  ExpectedRomTitle;
+    result.found_title =
+        title_end <= kRomTitleOffset
+            ? std::string()
+            : TitleFromField(image.Peek(kRomTitleOffset, title_end - kRomTitleOffset));
+    swapped = result.found_title != ExpectedRomTitle;
     if (!swapped) {
       WriteRecords(image, patch_bytes, progress);
       out.Commit();

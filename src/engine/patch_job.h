@@ -28,6 +28,9 @@ struct PatchJobOptions {
   // one. It is only read, and no temporary file is made for it. Unlike the
   // embedded patch it must begin with the magic "CPF#".
   std::string patch_path;
+  // A ROM that cannot be opened or read throws IoError with the reason,
+  // instead of being reported as the wrong ROM.
+  bool unreadable_rom_is_error = false;
 };
 
 struct PatchJobResult {
@@ -35,6 +38,7 @@ struct PatchJobResult {
   // WrongRom because the chosen ROM is the output file (kRomIsOutputMessage),
   // not because of its title.
   bool rom_is_output = false;
+  std::string found_title;  // the title read from the ROM (or its copy)
   std::string output_path;  // set once the title matched
 };
 

@@ -52,8 +52,8 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 // device or a directory is refused without being read.
 class ReadOnlyFile {
  public:
-  // Throws IoError: "Cannot open" with the system's reason, or with
-  // kNotRegularFile.
+  // Throws IoError (FileAction::kOpen) with the system's reason, or with
+  // FileFault::kNotRegularFile.
   static ReadOnlyFile Open(const std::string& path);
   // Nothing when the file is missing, unreadable or not a regular file.
   static std::optional<ReadOnlyFile> TryOpen(const std::string& path);

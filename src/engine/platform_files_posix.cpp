@@ -42,12 +42,39 @@ int InjectedFault(std::string_view operation, const std::string& path) {
   return Hook() ? Hook()(operation, path) : 0;
 }
 
-[[noreturn]] void ThrowErrno(const char* action, const std::string& path,
-                             int error_number) {
-  throw IoError(action, path, DescribeSystemError(error_number));
+FileFault FaultFromErrno(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+      return FileFault::kNotFound;
+    case ENAMETOOLONG:
+    case ENOTDIR:
+    case EILSEQ:
+      return FileFault::kInvalidName;
+    case EMFILE:
+    case ENFILE:
+      return FileFault::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return FileFault::kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FileFault::kDiskFull;
+    case ENOMEM:
+      return FileFault::kOutOfMemory;
+    default:
+      return FileFault::kSystem;
+  }
 }
 
-void FailIfInjected(std::string_view operation, const char* action,
+[[noreturn]] void ThrowErrno(FileAction action, const std::string& path, int error_number) {
+  throw IoError(action, path, FaultFromErrno(error_number), error_number,
+                std::strerror(error_number));
+}
+
+void FailIfInjected(std::string_view operation, FileAction action,
                     const std::string& path) {
   if (int fault = InjectedFault(operation, path)) ThrowErrno(action, path, fault);
 }
@@ -166,7 +193,7 @@ platform::FileIdentity IdentityFromStat(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
-size_t PreadFully(int fd, uint64_t offset, std::span<uint8_t> out, const char* action,
+size_t PreadFully(int fd, uint64_t offset, std::span<uint8_t> out, FileAction action,
                   const std::string& path) {
   size_t done = 0;
   while (done < out.size()) {
@@ -187,8 +214,8 @@ void PwriteFully(int fd, uint64_t offset, std::span<const uint8_t> bytes,
     ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
                          static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowErrno("Cannot write", path, errno);
-    if (n == 0) throw IoError("Cannot write", path, kDiskFull);
+    if (n < 0) ThrowErrno(FileAction::kWrite, path, errno);
+    if (n == 0) throw IoError(FileAction::kWrite, path, FileFault::kDiskFull);
     done += static_cast<size_t>(n);
   }
 }
@@ -256,24 +283,24 @@ ReadOnlyFile::~ReadOnlyFile() {
 }
 
 ReadOnlyFile ReadOnlyFile::Open(const std::string& path) {
-  FailIfInjected("open", "Cannot open", path);
+  FailIfInjected("open", FileAction::kOpen, path);
   // Look before opening, so a device is never opened at all; open without
   // waiting, so a FIFO swapped in meanwhile cannot hang us; then make sure of
   // what was opened.
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) ThrowErrno("Cannot open", path, errno);
-  if (!S_ISREG(st.st_mode)) throw IoError("Cannot open", path, kNotRegularFile);
+  if (::stat(path.c_str(), &st) != 0) ThrowErrno(FileAction::kOpen, path, errno);
+  if (!S_ISREG(st.st_mode)) throw IoError(FileAction::kOpen, path, FileFault::kNotRegularFile);
   int raw;
   do {
     raw = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (raw < 0 && errno == EINTR);
-  if (raw < 0) ThrowErrno("Cannot open", path, errno);
+  if (raw < 0) ThrowErrno(FileAction::kOpen, path, errno);
   Fd fd(raw);
-  if (::fstat(raw, &st) != 0) ThrowErrno("Cannot open", path, errno);
-  if (!S_ISREG(st.st_mode)) throw IoError("Cannot open", path, kNotRegularFile);
+  if (::fstat(raw, &st) != 0) ThrowErrno(FileAction::kOpen, path, errno);
+  if (!S_ISREG(st.st_mode)) throw IoError(FileAction::kOpen, path, FileFault::kNotRegularFile);
   int flags = ::fcntl(raw, F_GETFL);
   if (flags < 0 || ::fcntl(raw, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    ThrowErrno("Cannot open", path, errno);
+    ThrowErrno(FileAction::kOpen, path, errno);
   }
   return ReadOnlyFile(path, fd.Release(), static_cast<uint64_t>(st.st_size),
                       IdentityFromStat(st));
@@ -288,8 +315,8 @@ std::optional<ReadOnlyFile> ReadOnlyFile::TryOpen(const std::string& path) {
 }
 
 size_t ReadOnlyFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
-  FailIfInjected("read", "Cannot read", path_);
-  return PreadFully(static_cast<int>(handle_), offset, out, "Cannot read", path_);
+  FailIfInjected("read", FileAction::kRead, path_);
+  return PreadFully(static_cast<int>(handle_), offset, out, FileAction::kRead, path_);
 }
 
 // --- AtomicFile ------------------------------------------------------------
@@ -343,27 +370,27 @@ AtomicFile::AtomicFile(std::string destination)
     if (dirfd < 0 && errno == EACCES) {
       dirfd = ::open(dir_path, O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
-    if (dirfd < 0) ThrowErrno("Cannot create a file in", s.shown_directory, errno);
+    if (dirfd < 0) ThrowErrno(FileAction::kCreateIn, s.shown_directory, errno);
     s.dir.Reset(dirfd);
 
     struct stat st;
     if (::fstatat(dirfd, s.base_name.c_str(), &st, 0) == 0) {
       if (!S_ISREG(st.st_mode)) {
-        throw IoError("Cannot replace", destination_, DescribeSystemError(EACCES));
+        throw IoError(FileAction::kReplace, destination_, FileFault::kAccessDenied);
       }
       // Root may write anything; a file without write bits is still meant to
       // be read-only, so honour the bits as well as the access check.
       if ((st.st_mode & kAnyWriteBits) == 0 ||
           ::faccessat(dirfd, s.base_name.c_str(), W_OK, 0) != 0) {
-        ThrowErrno("Cannot write", destination_, EACCES);
+        ThrowErrno(FileAction::kWrite, destination_, EACCES);
       }
       s.kept_mode = st.st_mode & 0777;
     } else if (errno != ENOENT) {
-      ThrowErrno("Cannot write", destination_, errno);
+      ThrowErrno(FileAction::kWrite, destination_, errno);
     }
 
     if (int fault = InjectedFault("create", destination_)) {
-      ThrowErrno("Cannot create a file in", s.shown_directory, fault);
+      ThrowErrno(FileAction::kCreateIn, s.shown_directory, fault);
     }
     // An unnamed file vanishes by itself whatever ends the process; only
     // file systems without them get a hidden name.
@@ -373,7 +400,7 @@ AtomicFile::AtomicFile(std::string destination)
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
       fd = s.CreateHidden(HiddenNameFor(s.base_name));
     }
-    if (fd < 0) ThrowErrno("Cannot create a file in", s.shown_directory, errno);
+    if (fd < 0) ThrowErrno(FileAction::kCreateIn, s.shown_directory, errno);
     s.file.Reset(fd);
   }
 }
@@ -383,7 +410,7 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
-  FailIfInjected("write", "Cannot write", destination_);
+  FailIfInjected("write", FileAction::kWrite, destination_);
   PwriteFully(state_->file.get(), offset, bytes, destination_);
 }
 
@@ -392,11 +419,11 @@ void AtomicFile::Commit() {
   if (s.committed) throw std::logic_error("AtomicFile committed twice");
   int fd = s.file.get();
   if (s.kept_mode && ::fchmod(fd, *s.kept_mode) != 0) {
-    ThrowErrno("Cannot write", destination_, errno);
+    ThrowErrno(FileAction::kWrite, destination_, errno);
   }
-  FailIfInjected("sync", "Cannot write", destination_);
-  if (::fsync(fd) != 0) ThrowErrno("Cannot write", destination_, errno);
-  FailIfInjected("commit", "Cannot replace", destination_);
+  FailIfInjected("sync", FileAction::kWrite, destination_);
+  if (::fsync(fd) != 0) ThrowErrno(FileAction::kWrite, destination_, errno);
+  FailIfInjected("commit", FileAction::kReplace, destination_);
 
   int dirfd = s.dir.get();
   if (s.hidden_name.empty()) {
@@ -406,7 +433,7 @@ void AtomicFile::Commit() {
     if (LinkUnnamedFile(fd, dirfd, s.base_name) == 0) {
       s.committed = true;
     } else if (errno != EEXIST) {
-      ThrowErrno("Cannot replace", destination_, errno);
+      ThrowErrno(FileAction::kReplace, destination_, errno);
     } else {
       std::string hidden = HiddenNameFor(s.base_name);
       s.cleanup_slot = RegisterCleanup(dirfd, hidden, 0);
@@ -414,14 +441,14 @@ void AtomicFile::Commit() {
       if (LinkUnnamedFile(fd, dirfd, hidden) != 0) {
         int error = errno;
         UnregisterCleanup(s.cleanup_slot);
-        ThrowErrno("Cannot replace", destination_, error);
+        ThrowErrno(FileAction::kReplace, destination_, error);
       }
       s.hidden_name = hidden;
     }
   }
   if (!s.committed) {
     if (::renameat(dirfd, s.hidden_name.c_str(), dirfd, s.base_name.c_str()) != 0) {
-      ThrowErrno("Cannot replace", destination_, errno);
+      ThrowErrno(FileAction::kReplace, destination_, errno);
     }
     s.hidden_name.clear();
     UnregisterCleanup(s.cleanup_slot);
@@ -436,15 +463,15 @@ void AtomicFile::Commit() {
 // --- WriteNewFile, PrivateTempDirectory -------------------------------------
 
 void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes) {
-  FailIfInjected("create", "Cannot create", path);
+  FailIfInjected("create", FileAction::kCreate, path);
   int raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                    0600);
-  if (raw < 0) ThrowErrno("Cannot create", path, errno);
+  if (raw < 0) ThrowErrno(FileAction::kCreate, path, errno);
   Fd fd(raw);
   try {
     // The umask may have taken the owner's own bits away; this file is ours.
-    if (::fchmod(raw, 0600) != 0) ThrowErrno("Cannot create", path, errno);
-    FailIfInjected("write", "Cannot write", path);
+    if (::fchmod(raw, 0600) != 0) ThrowErrno(FileAction::kCreate, path, errno);
+    FailIfInjected("write", FileAction::kWrite, path);
     PwriteFully(raw, 0, bytes, path);
     fd.Reset();
   } catch (const IoError&) {
@@ -463,13 +490,13 @@ PrivateTempDirectory::PrivateTempDirectory() : state_(std::make_unique<State>())
   std::string base = GetTempDirectory();
   std::string pattern = base + "orbent-patcher-XXXXXX";
   if (int fault = InjectedFault("create", pattern)) {
-    ThrowErrno("Cannot create a temporary directory in", base, fault);
+    ThrowErrno(FileAction::kCreateTemporaryIn, base, fault);
   }
   int slot = -1;
   {
     InterruptsHeld held;
     if (::mkdtemp(pattern.data()) == nullptr) {
-      ThrowErrno("Cannot create a temporary directory in", base, errno);
+      ThrowErrno(FileAction::kCreateTemporaryIn, base, errno);
     }
     slot = RegisterCleanup(AT_FDCWD, pattern, AT_REMOVEDIR);
   }
@@ -478,7 +505,7 @@ PrivateTempDirectory::PrivateTempDirectory() : state_(std::make_unique<State>())
     int error = errno;
     UnregisterCleanup(slot);
     ::rmdir(pattern.c_str());
-    ThrowErrno("Cannot create a temporary directory in", base, error);
+    ThrowErrno(FileAction::kCreateTemporaryIn, base, error);
   }
   state_->path = pattern + kSeparator;
   state_->slots.push_back(slot);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "errors.h"
 #include "platform_files.h"
@@ -17,15 +16,18 @@ std::string TitleFromField(std::span<const uint8_t> field) {
   return title;
 }
 
-std::string ReadRomTitle(const std::string& path) {
-  std::optional<platform::ReadOnlyFile> file = platform::ReadOnlyFile::TryOpen(path);
-  if (!file) return {};
+std::string ReadRomTitleOrThrow(const std::string& path) {
+  platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(path);
   std::array<uint8_t, kRomTitleLength> field{};
+  size_t got = file.ReadAt(kRomTitleOffset, field);
+  return TitleFromField(std::span(field).first(got));
+}
+
+std::string ReadRomTitle(const std::string& path) {
   try {
-    size_t got = file->ReadAt(kRomTitleOffset, field);
-    return TitleFromField(std::span(field).first(got));
+    return ReadRomTitleOrThrow(path);
   } catch (const IoError&) {
-    return {};  // an unreadable file is simply not the right ROM
+    return {};  // a file that cannot be read is simply not the right ROM
   }
 }
 

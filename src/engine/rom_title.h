@@ -22,6 +22,10 @@ inline constexpr size_t kRomTitleLength = 12;
 // throws for file problems.
 std::string ReadRomTitle(const std::string& path);
 
+// Like ReadRomTitle, but a file that cannot be opened or read, or is not a
+// regular file, throws IoError with the reason instead of giving "".
+std::string ReadRomTitleOrThrow(const std::string& path);
+
 // The title held in the bytes read from the title field: up to the first zero
 // byte.
 std::string TitleFromField(std::span<const uint8_t> field);

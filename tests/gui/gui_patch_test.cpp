@@ -160,7 +160,7 @@ void PatchTest::FailingJobShowsErrorBoxAndKeepsWindow() {
 
   QCOMPARE(f.services.errors.size(), 1);
   const QString error = f.services.errors.front();
-  QVERIFY2(error.endsWith(QStringLiteral("File access denied.")), qPrintable(error));
+  QVERIFY2(error.endsWith(QStringLiteral("접근이 거부되었습니다.")), qPrintable(error));
   QVERIFY2(!error.endsWith(QStringLiteral("..")), qPrintable(error));
   QVERIFY(f.form->isVisible());
   QCOMPARE(f.ActivePage(), QStringLiteral("패치"));
