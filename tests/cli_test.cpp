@@ -41,6 +41,16 @@ std::string Slurp(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// In a child: becomes the program with `args`.
+[[noreturn]] void ExecCli(std::string exe, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(exe.data());
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  ::execv(exe.c_str(), argv.data());
+  ::_exit(127);
+}
+
 // Runs orbent-patch with `args`; `in_child` runs in the child just before the
 // program starts (to set limits, the environment or the user).
 RunResult RunCli(const std::vector<std::string>& args, const testing::ScratchDir& scratch,
@@ -55,13 +65,7 @@ RunResult RunCli(const std::vector<std::string>& args, const testing::ScratchDir
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     if (in_child) in_child();
-    std::vector<char*> argv;
-    std::string exe = exe_path;
-    argv.push_back(exe.data());
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
+    ExecCli(exe_path, args);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -86,13 +90,7 @@ std::pair<int, std::string> RunCliOnTerminal(const std::vector<std::string>& arg
     int out = ::open("/dev/null", O_WRONLY);
     ::dup2(out, STDOUT_FILENO);
     if (in_child) in_child();
-    std::vector<char*> argv;
-    std::string exe = ORBENT_PATCH_EXE;
-    argv.push_back(exe.data());
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
+    ExecCli(ORBENT_PATCH_EXE, args);
   }
   std::string drawn;
   char buffer[4096];
