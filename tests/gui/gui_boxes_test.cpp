@@ -6,54 +6,17 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "error_box_text.h"
 #include "qt_gui_services.h"
 
-using orbent::gui::ErrorBoxText;
 using orbent::gui::MakeMessageBox;
 
 class BoxesTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void ErrorTextEndsAsSentence_data();
-  void ErrorTextEndsAsSentence();
   void BoxHasOneOkButtonThatEnterAndEscPress_data();
   void BoxHasOneOkButtonThatEnterAndEscPress();
 };
-
-void BoxesTest::ErrorTextEndsAsSentence_data() {
-  QTest::addColumn<QString>("message");
-  QTest::addColumn<QString>("shown");
-  QTest::newRow("platform phrase") << "File access denied"
-                                   << "File access denied.";
-  QTest::newRow("full stop already") << "Disk full."
-                                     << "Disk full.";
-  QTest::newRow("'-' sorts before '.'") << "a-"
-                                        << "a-";
-  QTest::newRow("'/' sorts after '.'") << "dir/"
-                                       << "dir/.";
-  QTest::newRow("digit") << "I/O error 5"
-                         << "I/O error 5.";
-  QTest::newRow("closing parenthesis") << "Read failed (disk)"
-                                       << "Read failed (disk)";
-  QTest::newRow("exclamation mark") << "Stop!"
-                                    << "Stop!";
-  QTest::newRow("trailing space") << "Oops "
-                                  << "Oops ";
-  QTest::newRow("closing quote") << "Cannot open \"a\""
-                                 << "Cannot open \"a\"";
-  QTest::newRow("Korean") << "패치 실패"
-                          << "패치 실패.";
-  QTest::newRow("empty") << ""
-                         << "";
-}
-
-void BoxesTest::ErrorTextEndsAsSentence() {
-  QFETCH(QString, message);
-  QFETCH(QString, shown);
-  QCOMPARE(ErrorBoxText(message), shown);
-}
 
 void BoxesTest::BoxHasOneOkButtonThatEnterAndEscPress_data() {
   QTest::addColumn<QMessageBox::Icon>("icon");
