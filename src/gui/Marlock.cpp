@@ -25,5 +25,8 @@ int main(int argc, char* argv[]) {
   const QString page = qEnvironmentVariable("ORBENT_PATCHER_SCREENSHOT_PAGE");
   if (!page.isEmpty()) form1.ShowPage(page);
   form1.show();
+  // The keyboard is the terms pane's from the start, even where no window
+  // manager hands a new window the focus.
+  form1.activateWindow();
   return QApplication::exec();
 }
