@@ -1,6 +1,8 @@
 // What the build says about the embedded patch is true of the bytes it
 // embedded.
 
+#include "build_info.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <iterator>
 #include <vector>
 
-#include "build_info.h"
 #include "patch_store.h"
 
 namespace orbent {
@@ -24,10 +25,8 @@ TEST(BuildInfoTest, StandInFlagMatchesEmbeddedBytes) {
   const std::vector<char> stand_in = ReadFile(ORBENT_STAND_IN_PATCH_FILE);
   ASSERT_FALSE(stand_in.empty());
   const auto embedded = EmbeddedPatch();
-  const bool embeds_stand_in =
-      std::ranges::equal(embedded, stand_in, [](uint8_t a, char b) {
-        return a == static_cast<uint8_t>(b);
-      });
+  const bool embeds_stand_in = std::ranges::equal(
+      embedded, stand_in, [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
   EXPECT_EQ(EmbeddedPatchIsStandIn(), embeds_stand_in);
 }
 

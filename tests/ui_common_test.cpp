@@ -70,9 +70,9 @@ TEST(PageFlowTest, FindsFirstPageByCaptionIgnoringCase) {
     std::string_view caption;
     int index;  // -1: none
   } kCases[] = {
-      {"exact", "beta", 1},       {"other letter case", "BETA", 1},
+      {"exact", "beta", 1},         {"other letter case", "BETA", 1},
       {"first of two", "alpha", 0}, {"Korean", "패치", 3},
-      {"unknown", "delta", -1},   {"empty", "", -1},
+      {"unknown", "delta", -1},     {"empty", "", -1},
       {"prefix only", "alp", -1},
   };
   for (const auto& c : kCases) {

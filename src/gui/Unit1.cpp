@@ -162,7 +162,8 @@ void TForm1::CreateControls(bool stand_in_patch) {
     std::vector<std::pair<int, QWidget*>> tab_stops;
     for (const ui::ControlSpec& spec : page_spec.controls) {
       QWidget* control = CreateControl(spec, box);
-      if (spec.tab_order != ui::kNoTabStop) tab_stops.emplace_back(spec.tab_order, control);
+      if (spec.tab_order != ui::kNoTabStop)
+        tab_stops.emplace_back(spec.tab_order, control);
     }
     std::ranges::sort(tab_stops);
     for (std::size_t i = 1; i < tab_stops.size(); ++i) {
@@ -253,7 +254,8 @@ std::optional<QString> TForm1::DroppableRom(const QMimeData* data) const {
   if (!ui::PageTakesDroppedFile(Notebook1->ActivePageCaption().toStdString())) {
     return std::nullopt;
   }
-  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+    return std::nullopt;
   const QUrl url = data->urls().front();
   if (!url.isLocalFile()) return std::nullopt;
   const QString path = url.toLocalFile();

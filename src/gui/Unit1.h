@@ -102,11 +102,11 @@ class TForm1 : public QWidget {
   QGroupBox* GroupBox1 = nullptr;  // terms page
   QGroupBox* GroupBox2 = nullptr;  // notice page
   QGroupBox* GroupBox3 = nullptr;  // patch page
-  PushButton* Button1 = nullptr;  // Agree
-  PushButton* Button2 = nullptr;  // Disagree
-  PushButton* Button3 = nullptr;  // OK, leaves the notice
-  PushButton* Button4 = nullptr;  // Browse
-  PushButton* Button5 = nullptr;  // Patch
+  PushButton* Button1 = nullptr;   // Agree
+  PushButton* Button2 = nullptr;   // Disagree
+  PushButton* Button3 = nullptr;   // OK, leaves the notice
+  PushButton* Button4 = nullptr;   // Browse
+  PushButton* Button5 = nullptr;   // Patch
   TextPane* RichEdit1 = nullptr;   // terms text, guarded by the scroll gate
   TextPane* RichEdit2 = nullptr;   // notice text
   TextPane* RichEdit3 = nullptr;   // release notes

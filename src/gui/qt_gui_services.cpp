@@ -62,7 +62,8 @@ std::optional<QString> QtGuiServices::ChooseFile(QFileDialog& dialog) {
   for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
     if (completer->popup() != nullptr) completer->popup()->hide();
   }
-  if (QWidget* window = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr) {
+  if (QWidget* window =
+          dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr) {
     window->activateWindow();
   }
   if (result != QDialog::Accepted) return std::nullopt;

@@ -49,8 +49,8 @@ constexpr std::array kPages = {
              {"GroupBox1", kGroupBox, kGroupBoxBounds, kTermsPage, true, kNoTabStop},
              kTermsControls},
     PageSpec{kNoticePage,
-             {"GroupBox2", kGroupBox, kGroupBoxBounds, "가온마당 한글화 팀원 대모집", true,
-              kNoTabStop},
+             {"GroupBox2", kGroupBox, kGroupBoxBounds, "가온마당 한글화 팀원 대모집",
+              true, kNoTabStop},
              kNoticeControls},
     PageSpec{kPatchPage,
              {"GroupBox3", kGroupBox, kGroupBoxBounds, kPatchPage, true, kNoTabStop},
@@ -59,9 +59,12 @@ constexpr std::array kPages = {
 
 // Across the top of the picture, clear of the notebook and the credit line.
 constexpr ControlSpec kStandInNotice{
-    "Label2", kLabel, {0, 0, 640, 20},
+    "Label2",
+    kLabel,
+    {0, 0, 640, 20},
     "시험용 빌드: 실제 번역 대신 대체 패치가 들어 있어, 패치한 롬은 실행되지 않습니다.",
-    true, kNoTabStop};
+    true,
+    kNoTabStop};
 
 }  // namespace
 

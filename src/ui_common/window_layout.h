@@ -36,10 +36,10 @@ inline constexpr int kNoTabStop = -1;
 struct ControlSpec {
   std::string_view name;  // the control's name, also its object name
   ControlKind kind;
-  Rect bounds;                // relative to the window or to its group box
-  std::string_view text;      // caption, or a pane's whole text
-  bool enabled = true;        // at start
-  int tab_order = kNoTabStop; // within its page
+  Rect bounds;                 // relative to the window or to its group box
+  std::string_view text;       // caption, or a pane's whole text
+  bool enabled = true;         // at start
+  int tab_order = kNoTabStop;  // within its page
 };
 
 struct PageSpec {

@@ -70,9 +70,9 @@ void BoxesTest::BoxShowsWholeCaption_data() {
   QTest::newRow("browser message") << QMessageBox::NoIcon << "익스플로러 실행 실패";
   QTest::newRow("one letter") << QMessageBox::NoIcon << "x";
   QTest::newRow("short error") << QMessageBox::Critical << "Disk full.";
-  QTest::newRow("long message")
-      << QMessageBox::NoIcon
-      << "패치 성공\r\n/home/사용자/게임/게임보이 어드밴스/롬파일 모음/모라비네 (K) [v0.9].gba";
+  QTest::newRow("long message") << QMessageBox::NoIcon
+                                << "패치 성공\r\n/home/사용자/게임/게임보이 "
+                                   "어드밴스/롬파일 모음/모라비네 (K) [v0.9].gba";
 }
 
 // Window managers cut a caption that does not fit the box's title bar
@@ -89,10 +89,10 @@ void BoxesTest::BoxShowsWholeCaption() {
   title_font.setPixelSize(16);
   const int caption = QFontMetrics(title_font).horizontalAdvance(box->windowTitle());
   constexpr int kIconAndThreeButtons = 4 * 24;
-  QVERIFY2(box->width() >= caption + kIconAndThreeButtons,
-           qPrintable(QStringLiteral("box %1 px, caption %2 px")
-                          .arg(box->width())
-                          .arg(caption)));
+  QVERIFY2(
+      box->width() >= caption + kIconAndThreeButtons,
+      qPrintable(
+          QStringLiteral("box %1 px, caption %2 px").arg(box->width()).arg(caption)));
   // The box still grows for its text, and shows it whole.
   const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
   QVERIFY(label != nullptr);

@@ -83,17 +83,15 @@ void DropTest::DropOnEachPage() {
   const QString rom = temp.filePath(QStringLiteral("모라비네 원본.gba"));
   QVERIFY(WriteRom(rom, kRightTitle));
   QList<QUrl> urls{QUrl::fromLocalFile(rom)};
-  if (what == QLatin1String("two")) urls.append(QUrl::fromLocalFile(rom + QLatin1Char('2')));
+  if (what == QLatin1String("two"))
+    urls.append(QUrl::fromLocalFile(rom + QLatin1Char('2')));
   if (what == QLatin1String("folder")) urls = {QUrl::fromLocalFile(temp.path())};
-  if (what == QLatin1String("web")) urls = {QUrl(QStringLiteral("https://example.org/a.gba"))};
+  if (what == QLatin1String("web"))
+    urls = {QUrl(QStringLiteral("https://example.org/a.gba"))};
 
   FormFixture f;
   QVERIFY(f.Show());
-  if (page >= 1) {
-    f.ScrollTermsToEnd();
-    QTest::mouseClick(f.Control<QPushButton>("Button1"), Qt::LeftButton);
-  }
-  if (page >= 2) QTest::mouseClick(f.Control<QPushButton>("Button3"), Qt::LeftButton);
+  f.GoToPage(page);
   const QString page_before = f.ActivePage();
   const bool agree_before = f.Control<QPushButton>("Button1")->isEnabled();
 

@@ -14,13 +14,12 @@
 
 namespace {
 
-// Brings the window to `page` (0 terms, unlocked; 1 notice; 2 patch, with
-// `rom` chosen so that Patch is enabled).
+// Brings the window to `page` with every button of it enabled: the terms
+// unlocked, or on the patch page `rom` chosen so that Patch is enabled.
 void GoToPage(FormFixture& f, int page, const QString& rom) {
   f.ScrollTermsToEnd();
-  if (page >= 1) QTest::mouseClick(f.Control<QPushButton>("Button1"), Qt::LeftButton);
-  if (page >= 2) {
-    QTest::mouseClick(f.Control<QPushButton>("Button3"), Qt::LeftButton);
+  f.GoToPage(page);
+  if (page == 2) {
     f.services.file_answers.push_back(rom);
     QTest::mouseClick(f.Control<QPushButton>("Button4"), Qt::LeftButton);
   }
@@ -54,10 +53,10 @@ void KeyboardTest::FocusedButtonIsPressedByKey_data() {
   const struct {
     const char* name;
     Qt::Key key;
-  } keys[] = {{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+  } keys[] = {
+      {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
   for (const auto& k : keys) {
-    QTest::addRow("Agree, %s", k.name)
-        << 0 << "Button1" << k.key << "주의사항" << 0 << 0;
+    QTest::addRow("Agree, %s", k.name) << 0 << "Button1" << k.key << "주의사항" << 0 << 0;
     QTest::addRow("Disagree, %s", k.name) << 0 << "Button2" << k.key << "" << 0 << 0;
     QTest::addRow("OK, %s", k.name) << 1 << "Button3" << k.key << "패치" << 0 << 0;
     QTest::addRow("Browse, %s", k.name) << 2 << "Button4" << k.key << "패치" << 2 << 0;
@@ -94,7 +93,8 @@ void KeyboardTest::FocusedButtonIsPressedByKey() {
   QCOMPARE(f.services.dialog_folders.size(), dialog_runs);
   QCOMPARE(f.services.messages.size(), job_messages);
   if (job_messages > 0) {
-    QCOMPARE(f.services.messages.front(), QStringLiteral("잘못된 롬파일을 선택하셨습니다."));
+    QCOMPARE(f.services.messages.front(),
+             QStringLiteral("잘못된 롬파일을 선택하셨습니다."));
   }
   QVERIFY(f.services.errors.isEmpty());
 }
@@ -105,7 +105,8 @@ void KeyboardTest::KeysInPanePressNoButton_data() {
   const struct {
     const char* name;
     Qt::Key key;
-  } keys[] = {{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Esc", Qt::Key_Escape}};
+  } keys[] = {
+      {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Esc", Qt::Key_Escape}};
   for (int page = 0; page < 3; ++page) {
     for (const auto& k : keys) {
       QTest::addRow("%s page, %s", kPages[page], k.name) << page << k.key;
@@ -163,7 +164,8 @@ void KeyboardTest::PaneShowsFocus() {
   f.Control<QPushButton>(kButtons[page])->setFocus(Qt::TabFocusReason);
   QTRY_VERIFY(!pane->hasFocus());
   const QImage unfocused = pane->grab().toImage();
-  QVERIFY(unfocused.pixelColor(top_left + QPoint(0, viewport->height() / 2)) != highlight);
+  QVERIFY(unfocused.pixelColor(top_left + QPoint(0, viewport->height() / 2)) !=
+          highlight);
   QVERIFY(focused != unfocused);
 }
 

@@ -65,12 +65,12 @@ void KoreanTest::FileDialogSpeaksKorean() {
 }
 
 void KoreanTest::ErrorBoxButtonIsKoreanMessageBoxKeepsOk() {
-  const auto error = orbent::gui::MakeMessageBox(nullptr, QStringLiteral("x"),
-                                                 QMessageBox::Critical);
+  const auto error =
+      orbent::gui::MakeMessageBox(nullptr, QStringLiteral("x"), QMessageBox::Critical);
   QVERIFY2(HasHangul(error->button(QMessageBox::Ok)->text()),
            qPrintable(error->button(QMessageBox::Ok)->text()));
-  const auto message = orbent::gui::MakeMessageBox(nullptr, QStringLiteral("x"),
-                                                   QMessageBox::NoIcon);
+  const auto message =
+      orbent::gui::MakeMessageBox(nullptr, QStringLiteral("x"), QMessageBox::NoIcon);
   QCOMPARE(message->button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
 }
 
