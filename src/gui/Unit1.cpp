@@ -61,7 +61,7 @@ QWidget* FirstControlInTabOrder(QWidget* page) {
 TForm1::TForm1(GuiServices& services, bool stand_in_patch, QWidget* parent)
     : QWidget(parent), services_(services) {
   LoadGuiAssets();
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(ToQString(ui::kWindowName));
   setWindowTitle(kApplicationTitle);
   setWindowIcon(ProgramIcon());
   // Minimise and close only: the window can be neither maximised nor resized.
@@ -196,7 +196,7 @@ void TForm1::CreateControls(bool stand_in_patch) {
   }
 
   OpenDialog1 = new QFileDialog(this, ToQString(ui::kOpenDialogTitle));
-  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  OpenDialog1->setObjectName(ToQString(ui::kOpenDialogName));
   OpenDialog1->setNameFilter(ToQString(ui::kRomFilterText));
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   // AnyFile: a typed name of a missing file is accepted too.

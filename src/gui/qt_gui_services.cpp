@@ -12,6 +12,8 @@
 #include <algorithm>
 
 #include "app_identity.h"
+#include "qt_text.h"
+#include "window_texts.h"
 
 namespace orbent::gui {
 
@@ -28,8 +30,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text
   auto box = std::make_unique<QMessageBox>(icon, kApplicationTitle, text, QMessageBox::Ok,
                                            parent);
   if (icon == QMessageBox::NoIcon) {
-    // The message box's button reads "OK" in any language and theme.
-    box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    // The message box's button reads the same in any language and theme.
+    box->button(QMessageBox::Ok)->setText(ToQString(ui::kMessageBoxButton));
   }
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);

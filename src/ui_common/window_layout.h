@@ -16,6 +16,10 @@ struct Rect {
   int height = 0;
 };
 
+// The window itself and the ROM chooser, which have no place in the tables.
+inline constexpr std::string_view kWindowName = "Form1";
+inline constexpr std::string_view kOpenDialogName = "OpenDialog1";
+
 inline constexpr int kClientWidth = 640;
 inline constexpr int kClientHeight = 384;
 

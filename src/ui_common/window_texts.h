@@ -17,6 +17,9 @@ inline constexpr std::string_view kOpenDialogTitle = "GBA 롬파일 열기";
 inline constexpr std::string_view kRomFilterText = "GBA 롬파일 (*.gba)";
 inline constexpr std::string_view kRomFilterPattern = "*.gba";
 
+// The message box's one button. (The error box keeps the system's own.)
+inline constexpr std::string_view kMessageBoxButton = "OK";
+
 // Shown when no web browser can be started for the homepage.
 inline constexpr std::string_view kBrowserFailedMessage = "익스플로러 실행 실패";
 
