@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "patch_job.h"
+#include "build_info.h"
 #include "patch_store.h"
 #include "test_support.h"
 
@@ -34,7 +35,7 @@ struct RunResult {
 
 // What a build with the generated stand-in patch prints before it patches.
 const std::string kStandInWarning =
-    std::string("orbent-patch: 경고: ") + kStandInNotice + "\n";
+    std::string("orbent-patch: ") + kStandInNotice + "\n";
 
 std::string Slurp(const std::string& path) {
   Bytes bytes = testing::ReadFile(path);

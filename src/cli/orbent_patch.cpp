@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apply_patch.h"
+#include "build_info.h"
 #include "console_sinks.h"
 #include "cpf_patch.h"
 #include "errors.h"
@@ -49,7 +50,7 @@ std::string Printable(const std::string& title) {
 }
 
 std::string VersionText() {
-  std::string text = "orbent-patch " ORBENT_VERSION;
+  std::string text = std::string("orbent-patch ") + orbent::ProgramVersion();
   if (orbent::EmbeddedPatchIsStandIn()) text += std::string("\n") + orbent::kStandInNotice;
   return text;
 }
@@ -72,7 +73,7 @@ void PrintInfo(const std::string& patch_path, orbent::cli::ConsoleWriter& out) {
 int Patch(const std::string& rom_path, const std::string& patch_path,
           orbent::cli::ConsoleProgress& progress, orbent::cli::ConsoleWriter& out) {
   if (patch_path.empty() && orbent::EmbeddedPatchIsStandIn()) {
-    out.WriteLine(stderr, std::string(kProgram) + "경고: " + orbent::kStandInNotice);
+    out.WriteLine(stderr, std::string(kProgram) + orbent::kStandInNotice);
   }
   orbent::cli::CollectedMessages messages;
   orbent::PatchJobOptions options;

@@ -17,14 +17,6 @@ ResourceBytes FindResource(std::string_view type, std::string_view name) {
   return {};
 }
 
-bool EmbeddedPatchIsStandIn() {
-#ifdef ORBENT_STAND_IN_BUILD
-  return true;
-#else
-  return false;
-#endif
-}
-
 std::span<const uint8_t> EmbeddedPatch() {
   ResourceBytes resource = FindResource("CPF", "PATCH");
   if (!resource.found) throw ResourceError("PATCH");

@@ -24,14 +24,6 @@ struct ResourceBytes {
 };
 ResourceBytes FindResource(std::string_view type, std::string_view name);
 
-// True in a build that carries the generated stand-in patch instead of the
-// translation: its output is not the Korean game, and every front end says so.
-bool EmbeddedPatchIsStandIn();
-
-// What the front ends show in a stand-in build.
-inline constexpr const char* kStandInNotice =
-    "시험용 대체 패치가 들어 있는 빌드입니다. 만들어지는 파일은 실제 한글판이 아닙니다.";
-
 // The embedded translation patch. Throws ResourceError if it is missing.
 std::span<const uint8_t> EmbeddedPatch();
 

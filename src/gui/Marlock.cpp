@@ -6,10 +6,13 @@
 #include "Unit1.h"
 #include "app_identity.h"
 #include "qt_gui_services.h"
+#include "qt_translations.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(orbent::gui::kApplicationTitle);
+  // Without the system's catalogue the dialogs stay in Qt's English.
+  orbent::gui::InstallQtKoreanTranslations(app);
   QGuiApplication::setDesktopFileName(QStringLiteral("orbent-patcher"));
   QApplication::setWindowIcon(orbent::gui::ProgramIcon());
   // Message boxes and the file dialog are windows of their own and do not
@@ -22,5 +25,8 @@ int main(int argc, char* argv[]) {
   const QString page = qEnvironmentVariable("ORBENT_PATCHER_SCREENSHOT_PAGE");
   if (!page.isEmpty()) form1.ShowPage(page);
   form1.show();
+  // The keyboard is the terms pane's from the start, even where no window
+  // manager hands a new window the focus.
+  form1.activateWindow();
   return QApplication::exec();
 }

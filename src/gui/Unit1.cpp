@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,14 +10,17 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "app_identity.h"
 #include "engine_sinks.h"
@@ -24,46 +28,21 @@
 #include "gui_assets.h"
 #include "gui_services.h"
 #include "homepage_url.h"
+#include "hotspot.h"
 #include "notebook.h"
-#include "pane_texts.h"
+#include "page_flow.h"
 #include "patch_job.h"
+#include "push_button.h"
+#include "qt_text.h"
 #include "text_pane.h"
+#include "window_layout.h"
+#include "window_texts.h"
 
 namespace orbent::gui {
 
 namespace {
 
-const QString kTermsPage = QStringLiteral("이용약관");
-const QString kNoticePage = QStringLiteral("주의사항");
-const QString kPatchPage = QStringLiteral("패치");
-const QString kBrowserFailedMessage = QStringLiteral("익스플로러 실행 실패");
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
-                        const QRect& geometry) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setGeometry(geometry);
-  // No button answers Enter or Esc.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  return button;
-}
-
-TextPane* MakePane(QWidget* parent, const char* name, const QRect& geometry,
-                   const QString& text) {
-  auto* pane = new TextPane(text, parent);
-  pane->setObjectName(QLatin1String(name));
-  pane->setGeometry(geometry);
-  return pane;
-}
-
-QGroupBox* MakeGroupBox(QWidget* page, const char* name, const QString& caption) {
-  auto* box = new QGroupBox(caption, page);
-  box->setObjectName(QLatin1String(name));
-  box->setGeometry(0, 0, 273, 205);
-  box->setAutoFillBackground(true);
-  return box;
-}
+QRect ToQRect(const ui::Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
 
 // The first control on `page` that Tab would reach: enabled, shown and
 // taking focus by Tab.
@@ -79,42 +58,93 @@ QWidget* FirstControlInTabOrder(QWidget* page) {
 
 }  // namespace
 
-TForm1::TForm1(GuiServices& services, QWidget* parent)
+TForm1::TForm1(GuiServices& services, bool stand_in_patch, QWidget* parent)
     : QWidget(parent), services_(services) {
   LoadGuiAssets();
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(ToQString(ui::kWindowName));
   setWindowTitle(kApplicationTitle);
   setWindowIcon(ProgramIcon());
   // Minimise and close only: the window can be neither maximised nor resized.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(640, 384);
+  setFixedSize(ui::kClientWidth, ui::kClientHeight);
   setFont(WindowFont());
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
   setAutoFillBackground(true);
+  setAcceptDrops(true);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
   }
 
-  CreateControls();
+  CreateControls(stand_in_patch);
   ConnectHandlers();
   RunHandler([this] { FormCreate(); });
 }
 
-void TForm1::CreateControls() {
+QWidget* TForm1::CreateControl(const ui::ControlSpec& spec, QWidget* parent) {
+  const QString text = ToQString(spec.text);
+  QWidget* control = nullptr;
+  switch (spec.kind) {
+    case ui::ControlKind::kPicture:
+    case ui::ControlKind::kLabel:
+      control = new QLabel(text, parent);
+      break;
+    case ui::ControlKind::kShape:
+      control = new QFrame(parent);
+      break;
+    case ui::ControlKind::kNotebook:
+      control = new Notebook(parent);
+      control->setAutoFillBackground(true);
+      break;
+    case ui::ControlKind::kGroupBox:
+      control = new QGroupBox(text, parent);
+      control->setAutoFillBackground(true);
+      break;
+    case ui::ControlKind::kButton:
+      control = new PushButton(text, parent);
+      break;
+    case ui::ControlKind::kTextPane:
+      control = new TextPane(text, parent);
+      break;
+    case ui::ControlKind::kEdit: {
+      auto* edit = new QLineEdit(text, parent);
+      edit->setReadOnly(true);
+      edit->setAcceptDrops(false);  // a dropped ROM goes to the window
+      control = edit;
+      break;
+    }
+    case ui::ControlKind::kProgressBar: {
+      auto* bar = new QProgressBar(parent);
+      bar->setRange(0, 100);
+      bar->setValue(0);
+      bar->setTextVisible(false);
+      bar->setFocusPolicy(Qt::NoFocus);
+      control = bar;
+      break;
+    }
+  }
+  control->setObjectName(ToQString(spec.name));
+  control->setGeometry(ToQRect(spec.bounds));
+  control->setEnabled(spec.enabled);
+  return control;
+}
+
+template <typename T>
+T* TForm1::Child(std::string_view name) const {
+  return findChild<T*>(ToQString(name));
+}
+
+void TForm1::CreateControls(bool stand_in_patch) {
   // Window controls, bottom to top.
-  Image1 = new QLabel(this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(0, 0, 640, 384);
+  for (const ui::ControlSpec& spec : ui::WindowControls()) CreateControl(spec, this);
+  Image1 = Child<QLabel>("Image1");
   Image1->setPixmap(QPixmap(QStringLiteral(":/orbent/background.jpg")));
   Image1->setMouseTracking(true);
 
-  Shape1 = new QFrame(this);
-  Shape1->setObjectName(QStringLiteral("Shape1"));
-  Shape1->setGeometry(480, 352, 160, 32);
+  Shape1 = Child<QFrame>("Shape1");
   Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
   Shape1->setLineWidth(1);
   QPalette black_pen = Shape1->palette();
@@ -123,17 +153,51 @@ void TForm1::CreateControls() {
   Shape1->setCursor(Qt::PointingHandCursor);
   Shape1->hide();
 
-  Notebook1 = new Notebook(this);
-  Notebook1->setObjectName(QStringLiteral("Notebook1"));
-  Notebook1->setGeometry(20, 88, 273, 205);
-  Notebook1->setAutoFillBackground(true);
-  QWidget* terms_page = Notebook1->AddPage(kTermsPage);
-  QWidget* notice_page = Notebook1->AddPage(kNoticePage);
-  QWidget* patch_page = Notebook1->AddPage(kPatchPage);
+  // The pages, each with its group box and the controls in it, chained in
+  // their tab order.
+  Notebook1 = Child<Notebook>("Notebook1");
+  for (const ui::PageSpec& page_spec : ui::Pages()) {
+    QWidget* page = Notebook1->AddPage(ToQString(page_spec.caption));
+    QWidget* box = CreateControl(page_spec.group_box, page);
+    std::vector<std::pair<int, QWidget*>> tab_stops;
+    for (const ui::ControlSpec& spec : page_spec.controls) {
+      QWidget* control = CreateControl(spec, box);
+      if (spec.tab_order != ui::kNoTabStop)
+        tab_stops.emplace_back(spec.tab_order, control);
+    }
+    std::ranges::sort(tab_stops);
+    for (std::size_t i = 1; i < tab_stops.size(); ++i) {
+      setTabOrder(tab_stops[i - 1].second, tab_stops[i].second);
+    }
+  }
+  GroupBox1 = Child<QGroupBox>("GroupBox1");
+  GroupBox2 = Child<QGroupBox>("GroupBox2");
+  GroupBox3 = Child<QGroupBox>("GroupBox3");
+  Button1 = Child<PushButton>("Button1");
+  Button2 = Child<PushButton>("Button2");
+  Button3 = Child<PushButton>("Button3");
+  Button4 = Child<PushButton>("Button4");
+  Button5 = Child<PushButton>("Button5");
+  RichEdit1 = Child<TextPane>("RichEdit1");
+  RichEdit2 = Child<TextPane>("RichEdit2");
+  RichEdit3 = Child<TextPane>("RichEdit3");
+  Label1 = Child<QLabel>("Label1");
+  Edit1 = Child<QLineEdit>("Edit1");
+  ProgressBar1 = Child<QProgressBar>("ProgressBar1");
 
-  OpenDialog1 = new QFileDialog(this, QStringLiteral("GBA 롬파일 열기"));
-  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-  OpenDialog1->setNameFilter(QStringLiteral("GBA 롬파일 (*.gba)"));
+  if (stand_in_patch) {
+    Label2 = static_cast<QLabel*>(CreateControl(ui::StandInNotice(), this));
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setAutoFillBackground(true);
+    QPalette warning = Label2->palette();
+    warning.setColor(QPalette::Window, QColor(0xff, 0xe0, 0x82));
+    warning.setColor(QPalette::WindowText, Qt::black);
+    Label2->setPalette(warning);
+  }
+
+  OpenDialog1 = new QFileDialog(this, ToQString(ui::kOpenDialogTitle));
+  OpenDialog1->setObjectName(ToQString(ui::kOpenDialogName));
+  OpenDialog1->setNameFilter(ToQString(ui::kRomFilterText));
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   // AnyFile: a typed name of a missing file is accepted too.
   OpenDialog1->setFileMode(QFileDialog::AnyFile);
@@ -141,56 +205,10 @@ void TForm1::CreateControls() {
   // dialogs refuse a missing file.
   OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
   OpenDialog1->setSizeGripEnabled(true);
-
-  // Terms page.
-  GroupBox1 = MakeGroupBox(terms_page, "GroupBox1", kTermsPage);
-  Button1 =
-      MakeButton(GroupBox1, "Button1", QStringLiteral("동의함"), QRect(112, 172, 73, 25));
-  Button2 = MakeButton(GroupBox1, "Button2", QStringLiteral("동의안함"),
-                       QRect(190, 172, 73, 25));
-  RichEdit1 = MakePane(GroupBox1, "RichEdit1", QRect(8, 16, 257, 149), TermsText());
-  Button1->setEnabled(false);
-  Button2->setEnabled(false);
-  setTabOrder(Button1, Button2);
-  setTabOrder(Button2, RichEdit1);
-
-  // Notice page.
-  GroupBox2 = MakeGroupBox(notice_page, "GroupBox2",
-                           QStringLiteral("가온마당 한글화 팀원 대모집"));
-  RichEdit2 = MakePane(GroupBox2, "RichEdit2", QRect(8, 16, 257, 149), NoticeText());
-  Button3 =
-      MakeButton(GroupBox2, "Button3", QStringLiteral("확인"), QRect(190, 172, 73, 25));
-  setTabOrder(RichEdit2, Button3);
-
-  // Patch page.
-  GroupBox3 = MakeGroupBox(patch_page, "GroupBox3", kPatchPage);
-  RichEdit3 = MakePane(GroupBox3, "RichEdit3", QRect(8, 16, 257, 125), ReleaseText());
-  Label1 = new QLabel(QStringLiteral("롬파일"), GroupBox3);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(8, 152, 36, 12);
-  Edit1 = new QLineEdit(GroupBox3);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setGeometry(48, 148, 149, 20);
-  Edit1->setReadOnly(true);
-  Button4 = MakeButton(GroupBox3, "Button4", QStringLiteral("찾아보기"),
-                       QRect(204, 148, 61, 21));
-  Button5 =
-      MakeButton(GroupBox3, "Button5", QStringLiteral("패치"), QRect(204, 176, 61, 21));
-  Button5->setEnabled(false);
-  ProgressBar1 = new QProgressBar(GroupBox3);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setGeometry(8, 176, 189, 21);
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setValue(0);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->setFocusPolicy(Qt::NoFocus);
-  setTabOrder(RichEdit3, Edit1);
-  setTabOrder(Edit1, Button4);
-  setTabOrder(Button4, Button5);
 }
 
 void TForm1::ConnectHandlers() {
-  const auto on_click = [this](QPushButton* button, void (TForm1::*handler)()) {
+  const auto on_click = [this](PushButton* button, void (TForm1::*handler)()) {
     connect(button, &QPushButton::clicked, this,
             [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
   };
@@ -209,7 +227,7 @@ void TForm1::RunHandler(const std::function<void()>& handler) {
   } catch (const std::exception& error) {
     // Qt cannot carry an exception through its event loop, so every handler
     // ends here: the error box, and the window stays as it was.
-    services_.ShowError(this, ErrorBoxText(QString::fromUtf8(error.what())));
+    services_.ShowError(this, ToQString(ui::ErrorBoxText(error.what())));
   }
 }
 
@@ -232,6 +250,46 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+std::optional<QString> TForm1::DroppableRom(const QMimeData* data) const {
+  if (!ui::PageTakesDroppedFile(Notebook1->ActivePageCaption().toStdString())) {
+    return std::nullopt;
+  }
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+    return std::nullopt;
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile()) return std::nullopt;
+  const QString path = url.toLocalFile();
+  if (QFileInfo(path).isDir()) return std::nullopt;
+  return path;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  // Refused here, the drag shows the "no drop" pointer over the window.
+  if (DroppableRom(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  if (DroppableRom(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<QString> path = DroppableRom(event->mimeData());
+  if (!path) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  RunHandler([this, &path] { TakeRom(*path); });
+}
+
 void TForm1::ShowPage(const QString& caption) {
   QWidget* page = Notebook1->ShowPage(caption);
   if (page == nullptr) return;
@@ -241,7 +299,7 @@ void TForm1::ShowPage(const QString& caption) {
 }
 
 void TForm1::FormCreate() {
-  ShowPage(kTermsPage);
+  ShowPage(ToQString(ui::kTermsPage));
   // The terms gate. The scroll bar reports every way of scrolling (wheel,
   // arrows, thumb, track, keys), and a change of range too.
   const QScrollBar* bar = RichEdit1->verticalScrollBar();
@@ -264,11 +322,11 @@ void TForm1::RichEdit1Scrolled() {
   }
 }
 
-void TForm1::Button1Click() { ShowPage(kNoticePage); }
+void TForm1::Button1Click() { ShowPage(ToQString(ui::kNoticePage)); }
 
 void TForm1::Button2Click() { close(); }
 
-void TForm1::Button3Click() { ShowPage(kPatchPage); }
+void TForm1::Button3Click() { ShowPage(ToQString(ui::kPatchPage)); }
 
 void TForm1::Button4Click() {
   // Edit1 holds the last chosen path; the dialog reopens at it.
@@ -279,8 +337,11 @@ void TForm1::Button4Click() {
     OpenDialog1->selectFile(info.fileName());
   }
   const std::optional<QString> path = services_.ChooseFile(*OpenDialog1);
-  if (!path) return;
-  Edit1->setText(*path);
+  if (path) TakeRom(*path);
+}
+
+void TForm1::TakeRom(const QString& path) {
+  Edit1->setText(path);
   Edit1->end(false);  // keeps the file name, the end of the path, in view
   Button5->setEnabled(true);
 }
@@ -299,15 +360,15 @@ void TForm1::Button5Click() {
 
 void TForm1::Image1MouseMove(int x, int y) {
   const QRect r = Shape1->geometry();
-  const bool inside =
-      r.left() < x && x < r.left() + r.width() && r.top() < y && y < r.top() + r.height();
-  Shape1->setVisible(inside);
+  Shape1->setVisible(ui::HotspotShows({r.left(), r.top(), r.width(), r.height()}, x, y));
 }
 
 void TForm1::Shape1MouseDown() { OpenInBrowser(QString::fromUtf8(HomepageUrl)); }
 
 void TForm1::OpenInBrowser(const QString& url) {
-  if (!services_.OpenUrl(QUrl(url))) services_.ShowMessage(this, kBrowserFailedMessage);
+  if (!services_.OpenUrl(QUrl(url))) {
+    services_.ShowMessage(this, ToQString(ui::kBrowserFailedMessage));
+  }
 }
 
 }  // namespace orbent::gui

@@ -3,27 +3,46 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <string_view>
+
+#include "build_info.h"
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QEvent;
+class QMimeData;
 class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QPushButton;
+
+namespace orbent::ui {
+struct ControlSpec;
+}
 
 namespace orbent::gui {
 
 class GuiServices;
 class Notebook;
+class PushButton;
 class TextPane;
 
 // Form1, the program's one window: a fixed 640 x 384 client area over the
 // background picture, a notebook whose three pages (terms, notice, patch)
 // the user walks through in order, and the homepage hotspot in the
 // bottom-right corner. Every control carries its name as its object name.
+//
+// A build that carries the stand-in patch instead of the real translation
+// shows a line saying so across the top (Label2); the real build's window has
+// no such line.
+//
+// A ROM file dropped on the window while the patch page shows is taken as if
+// chosen with Browse; on the earlier pages a drop changes nothing.
 //
 // Every handler is entered through RunHandler, the program's top-level error
 // handler: an exception escaping a handler is shown in the error box and the
@@ -32,8 +51,12 @@ class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  // `services` must outlive the window.
-  explicit TForm1(GuiServices& services, QWidget* parent = nullptr);
+  // `services` must outlive the window. `stand_in_patch` says whether to mark
+  // the window as carrying the stand-in patch; it is this build's fact
+  // unless a test asks for the other.
+  explicit TForm1(GuiServices& services,
+                  bool stand_in_patch = orbent::EmbeddedPatchIsStandIn(),
+                  QWidget* parent = nullptr);
 
   // Shows the page captioned `caption` (letter case ignored, first match)
   // and moves the keyboard focus to its first enabled control in tab order.
@@ -43,9 +66,19 @@ class TForm1 : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
-  void CreateControls();
+  void CreateControls(bool stand_in_patch);
+  QWidget* CreateControl(const ui::ControlSpec& spec, QWidget* parent);
+  template <typename T>
+  T* Child(std::string_view name) const;
+  // The ROM a drag carries when the page shown takes one: a single local
+  // file that is not a folder.
+  std::optional<QString> DroppableRom(const QMimeData* data) const;
+  void TakeRom(const QString& path);
   void ConnectHandlers();
   void RunHandler(const std::function<void()>& handler);
 
@@ -69,15 +102,16 @@ class TForm1 : public QWidget {
   QGroupBox* GroupBox1 = nullptr;  // terms page
   QGroupBox* GroupBox2 = nullptr;  // notice page
   QGroupBox* GroupBox3 = nullptr;  // patch page
-  QPushButton* Button1 = nullptr;  // Agree
-  QPushButton* Button2 = nullptr;  // Disagree
-  QPushButton* Button3 = nullptr;  // OK, leaves the notice
-  QPushButton* Button4 = nullptr;  // Browse
-  QPushButton* Button5 = nullptr;  // Patch
+  PushButton* Button1 = nullptr;   // Agree
+  PushButton* Button2 = nullptr;   // Disagree
+  PushButton* Button3 = nullptr;   // OK, leaves the notice
+  PushButton* Button4 = nullptr;   // Browse
+  PushButton* Button5 = nullptr;   // Patch
   TextPane* RichEdit1 = nullptr;   // terms text, guarded by the scroll gate
   TextPane* RichEdit2 = nullptr;   // notice text
   TextPane* RichEdit3 = nullptr;   // release notes
   QLabel* Label1 = nullptr;        // "롬파일"
+  QLabel* Label2 = nullptr;        // stand-in build notice; only in such a build
   QLineEdit* Edit1 = nullptr;      // chosen ROM path, set only by the dialog
   QProgressBar* ProgressBar1 = nullptr;  // the patch job's progress
   QFileDialog* OpenDialog1 = nullptr;    // ROM chooser; keeps the last path

@@ -8,8 +8,8 @@ namespace orbent::gui {
 
 QFont WindowFont() {
   QFont font;
-  font.setFamilies({QStringLiteral("굴림"), QStringLiteral("NanumGothic")});
-  font.setPixelSize(12);
+  font.setFamilies({ToQString(ui::kWindowFontFamily), QStringLiteral("NanumGothic")});
+  font.setPixelSize(ui::kWindowFontPixelSize);
   return font;
 }
 

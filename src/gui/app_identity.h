@@ -4,11 +4,14 @@
 #include <QIcon>
 #include <QString>
 
+#include "qt_text.h"
+#include "window_texts.h"
+
 namespace orbent::gui {
 
 // The application title: the window's caption and that of every message and
 // error box.
-inline const QString kApplicationTitle = QStringLiteral("Orbent Patcher");
+inline const QString kApplicationTitle = ToQString(ui::kApplicationTitle);
 
 // The font of the window and of every control on it: 굴림 at 12 pixels, with
 // NanumGothic standing in where 굴림 is not installed.

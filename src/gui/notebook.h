@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QStackedWidget>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 namespace orbent::gui {
 
@@ -26,7 +27,7 @@ class Notebook : public QStackedWidget {
   QString ActivePageCaption() const;
 
  private:
-  QStringList captions_;  // by page index
+  std::vector<std::string> captions_;  // UTF-8, by page index
 };
 
 }  // namespace orbent::gui

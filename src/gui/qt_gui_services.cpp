@@ -1,23 +1,49 @@
 #include "qt_gui_services.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QUrl>
+#include <algorithm>
 
 #include "app_identity.h"
+#include "qt_text.h"
+#include "window_texts.h"
 
 namespace orbent::gui {
+
+int TitleBarWidthFor(const QString& caption, const QFont& font) {
+  QFont title_font = font;
+  title_font.setBold(true);
+  title_font.setPixelSize(std::max(16, font.pixelSize() * 3 / 2));
+  constexpr int kIconAndButtons = 4 * 32 + 16;
+  return QFontMetrics(title_font).horizontalAdvance(caption) + kIconAndButtons;
+}
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text,
                                             QMessageBox::Icon icon) {
   auto box = std::make_unique<QMessageBox>(icon, kApplicationTitle, text, QMessageBox::Ok,
                                            parent);
-  // Some platform themes caption the standard button "&OK" or translate it.
-  box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  if (icon == QMessageBox::NoIcon) {
+    // The message box's button reads the same in any language and theme.
+    box->button(QMessageBox::Ok)->setText(ToQString(ui::kMessageBoxButton));
+  }
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);
   box->setTextFormat(Qt::PlainText);
+  // QMessageBox sizes itself to its text and buttons only, so a short text
+  // made a box whose title bar cut the caption. A spacer across the bottom
+  // row holds it open; the box still grows for a long text.
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+    grid->addItem(new QSpacerItem(TitleBarWidthFor(kApplicationTitle, box->font()), 0,
+                                  QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   return box;
 }
 
@@ -30,7 +56,19 @@ void QtGuiServices::ShowError(QWidget* parent, const QString& text) {
 }
 
 std::optional<QString> QtGuiServices::ChooseFile(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const int result = dialog.exec();
+  // A name typed into the dialog and confirmed with Enter leaves its
+  // completion list open after the dialog has closed: it would lie over the
+  // window, swallow the next click and hold the keyboard focus. Close it and
+  // give the focus back to the window.
+  for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+    if (completer->popup() != nullptr) completer->popup()->hide();
+  }
+  if (QWidget* window =
+          dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr) {
+    window->activateWindow();
+  }
+  if (result != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   return files.front();

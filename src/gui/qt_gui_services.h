@@ -5,13 +5,23 @@
 
 #include "gui_services.h"
 
+class QFont;
+
 namespace orbent::gui {
 
 // The box behind both ShowMessage and ShowError: captioned with the
-// application title, showing `text` with `icon`, and one "OK" button that
-// Enter and Esc both press. The caller runs it.
+// application title, showing `text` with `icon`, and one button that Enter
+// and Esc both press: "OK" on the message box, the system's own OK (Qt's,
+// translated) on the error box. However short the text, the box is wide
+// enough for the title bar to show its whole caption. The caller runs it.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text,
                                             QMessageBox::Icon icon);
+
+// The width a box needs for its title bar to show `caption` whole: the
+// caption in a title font (bold, larger than `font`), the window icon and
+// three title-bar buttons. Window managers draw the title bar themselves, so
+// this leaves them room rather than measuring theirs.
+int TitleBarWidthFor(const QString& caption, const QFont& font);
 
 // The real services: Qt's message box, Qt's own file dialog and
 // QDesktopServices. Used by the program; tests use a fake.

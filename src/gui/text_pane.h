@@ -2,7 +2,9 @@
 
 #include <QTextEdit>
 
+class QFocusEvent;
 class QKeyEvent;
+class QPaintEvent;
 
 namespace orbent::gui {
 
@@ -19,6 +21,13 @@ class TextPane : public QTextEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  static constexpr int kFocusLineWidth = 2;
 };
 
 }  // namespace orbent::gui

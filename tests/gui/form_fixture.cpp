@@ -28,10 +28,12 @@ void FormFixture::ScrollTermsToEnd() const {
   bar->setValue(bar->maximum());
 }
 
-void FormFixture::GoToPatchPage() const {
-  ScrollTermsToEnd();
-  QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
-  QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+void FormFixture::GoToPage(int page) const {
+  if (page >= 1) {
+    ScrollTermsToEnd();
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+  }
+  if (page >= 2) QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
 }
 
 bool WriteRom(const QString& path, QByteArrayView title) {

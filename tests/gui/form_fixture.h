@@ -33,8 +33,11 @@ struct FormFixture {
   QScrollBar* TermsScrollBar() const;
   // Scrolls the terms to their end, as the user would before agreeing.
   void ScrollTermsToEnd() const;
+  // Walks to page `page` as a user does: 0 the terms (left locked), 1 the
+  // notice (terms scrolled, Agree), 2 the patch page (and OK).
+  void GoToPage(int page) const;
   // Terms scrolled, Agree, OK: the patch page.
-  void GoToPatchPage() const;
+  void GoToPatchPage() const { GoToPage(2); }
 };
 
 // Writes an 8 MiB ROM image whose cartridge title (12 bytes at 0xA0) is

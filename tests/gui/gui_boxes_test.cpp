@@ -1,59 +1,26 @@
 // The message box and the error box: their caption, button and icon, the keys
-// that dismiss them, and the full stop the error box adds.
+// that dismiss them, and room for the whole caption however short the text.
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
-#include "error_box_text.h"
 #include "qt_gui_services.h"
 
-using orbent::gui::ErrorBoxText;
 using orbent::gui::MakeMessageBox;
 
 class BoxesTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void ErrorTextEndsAsSentence_data();
-  void ErrorTextEndsAsSentence();
   void BoxHasOneOkButtonThatEnterAndEscPress_data();
   void BoxHasOneOkButtonThatEnterAndEscPress();
+  void BoxShowsWholeCaption_data();
+  void BoxShowsWholeCaption();
 };
-
-void BoxesTest::ErrorTextEndsAsSentence_data() {
-  QTest::addColumn<QString>("message");
-  QTest::addColumn<QString>("shown");
-  QTest::newRow("platform phrase") << "File access denied"
-                                   << "File access denied.";
-  QTest::newRow("full stop already") << "Disk full."
-                                     << "Disk full.";
-  QTest::newRow("'-' sorts before '.'") << "a-"
-                                        << "a-";
-  QTest::newRow("'/' sorts after '.'") << "dir/"
-                                       << "dir/.";
-  QTest::newRow("digit") << "I/O error 5"
-                         << "I/O error 5.";
-  QTest::newRow("closing parenthesis") << "Read failed (disk)"
-                                       << "Read failed (disk)";
-  QTest::newRow("exclamation mark") << "Stop!"
-                                    << "Stop!";
-  QTest::newRow("trailing space") << "Oops "
-                                  << "Oops ";
-  QTest::newRow("closing quote") << "Cannot open \"a\""
-                                 << "Cannot open \"a\"";
-  QTest::newRow("Korean") << "패치 실패"
-                          << "패치 실패.";
-  QTest::newRow("empty") << ""
-                         << "";
-}
-
-void BoxesTest::ErrorTextEndsAsSentence() {
-  QFETCH(QString, message);
-  QFETCH(QString, shown);
-  QCOMPARE(ErrorBoxText(message), shown);
-}
 
 void BoxesTest::BoxHasOneOkButtonThatEnterAndEscPress_data() {
   QTest::addColumn<QMessageBox::Icon>("icon");
@@ -85,7 +52,8 @@ void BoxesTest::BoxHasOneOkButtonThatEnterAndEscPress() {
   QCOMPARE(box->buttons().size(), 1);
   QAbstractButton* ok = box->button(QMessageBox::Ok);
   QVERIFY(ok != nullptr);
-  QCOMPARE(ok->text(), QStringLiteral("OK"));
+  // The error box keeps the system's own (translated) caption.
+  if (icon == QMessageBox::NoIcon) QCOMPARE(ok->text(), QStringLiteral("OK"));
 
   box->show();
   QVERIFY(QTest::qWaitForWindowActive(box.get()));
@@ -93,6 +61,43 @@ void BoxesTest::BoxHasOneOkButtonThatEnterAndEscPress() {
   QTest::keyClick(focused != nullptr ? focused : box.get(), key);
   QTRY_VERIFY(!box->isVisible());
   QCOMPARE(box->clickedButton(), ok);
+}
+
+void BoxesTest::BoxShowsWholeCaption_data() {
+  QTest::addColumn<QMessageBox::Icon>("icon");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("short message") << QMessageBox::NoIcon << "패치 실패";
+  QTest::newRow("browser message") << QMessageBox::NoIcon << "익스플로러 실행 실패";
+  QTest::newRow("one letter") << QMessageBox::NoIcon << "x";
+  QTest::newRow("short error") << QMessageBox::Critical << "Disk full.";
+  QTest::newRow("long message") << QMessageBox::NoIcon
+                                << "패치 성공\r\n/home/사용자/게임/게임보이 "
+                                   "어드밴스/롬파일 모음/모라비네 (K) [v0.9].gba";
+}
+
+// Window managers cut a caption that does not fit the box's title bar
+// ("Or… er"). The title bar needs the caption in a title font (bold, at
+// least 16 pixels) beside the window icon and three buttons.
+void BoxesTest::BoxShowsWholeCaption() {
+  QFETCH(QMessageBox::Icon, icon);
+  QFETCH(QString, text);
+  const auto box = MakeMessageBox(nullptr, text, icon);
+  box->show();
+  QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+  QFont title_font = box->font();
+  title_font.setBold(true);
+  title_font.setPixelSize(16);
+  const int caption = QFontMetrics(title_font).horizontalAdvance(box->windowTitle());
+  constexpr int kIconAndThreeButtons = 4 * 24;
+  QVERIFY2(
+      box->width() >= caption + kIconAndThreeButtons,
+      qPrintable(
+          QStringLiteral("box %1 px, caption %2 px").arg(box->width()).arg(caption)));
+  // The box still grows for its text, and shows it whole.
+  const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  QVERIFY(label != nullptr);
+  QVERIFY(box->width() >= label->sizeHint().width());
+  QCOMPARE(label->text(), text);
 }
 
 QTEST_MAIN(BoxesTest)

@@ -2,7 +2,9 @@
 // changes nothing; the dialog accepts a typed name of a missing file and
 // reopens at the last chosen path.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -36,6 +38,21 @@ void WithModalDialog(const std::function<void()>& start,
   start();
 }
 
+// The window with the real dialog and boxes, on the patch page.
+struct RealForm {
+  orbent::gui::QtGuiServices services;
+  orbent::gui::TForm1 form{services};
+  QPushButton* browse = form.findChild<QPushButton*>(QStringLiteral("Button4"));
+  QLineEdit* edit = form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+
+  [[nodiscard]] bool Show() {
+    form.show();
+    if (!QTest::qWaitForWindowActive(&form)) return false;
+    form.ShowPage(QStringLiteral("패치"));
+    return browse != nullptr && edit != nullptr;
+  }
+};
+
 }  // namespace
 
 class BrowseTest : public QObject {
@@ -49,6 +66,7 @@ class BrowseTest : public QObject {
   void DialogReopensAtLastChosenPath();
   void EditCannotBeTypedInto();
   void RealDialogAcceptsTypedNameOfMissingFile();
+  void RealDialogLeavesNoPopupBehind();
 };
 
 void BrowseTest::ChosenPathFillsEditAndEnablesPatch() {
@@ -134,14 +152,10 @@ void BrowseTest::RealDialogAcceptsTypedNameOfMissingFile() {
   QTemporaryDir temp;
   QVERIFY(temp.isValid());
   const QString missing = temp.filePath(QStringLiteral("없는 롬.gba"));
-  orbent::gui::QtGuiServices services;
-  orbent::gui::TForm1 form(services);
-  form.show();
-  QVERIFY(QTest::qWaitForWindowActive(&form));
-  form.ShowPage(QStringLiteral("패치"));
-  auto* browse = form.findChild<QPushButton*>(QStringLiteral("Button4"));
-  auto* edit = form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
-  QVERIFY(browse != nullptr && edit != nullptr);
+  RealForm real;
+  QVERIFY(real.Show());
+  QPushButton* browse = real.browse;
+  QLineEdit* edit = real.edit;
 
   QString title;
   QStringList filters;
@@ -159,7 +173,7 @@ void BrowseTest::RealDialogAcceptsTypedNameOfMissingFile() {
   QCOMPARE(filters, QStringList{QStringLiteral("GBA 롬파일 (*.gba)")});
   QCOMPARE(edit->text(), missing);
   QVERIFY(!QFile::exists(missing));
-  QVERIFY(form.findChild<QPushButton*>(QStringLiteral("Button5"))->isEnabled());
+  QVERIFY(real.form.findChild<QPushButton*>(QStringLiteral("Button5"))->isEnabled());
 
   QString reopened_folder;
   QString reopened_name;
@@ -174,6 +188,46 @@ void BrowseTest::RealDialogAcceptsTypedNameOfMissingFile() {
   QCOMPARE(reopened_folder, QDir(temp.path()).absolutePath());
   QCOMPARE(reopened_name, QStringLiteral("없는 롬.gba"));
   QCOMPARE(edit->text(), missing);  // cancelled: unchanged
+}
+
+// A name typed into the real dialog opens its completion list; Enter
+// confirms the name. Afterwards no list lies over the window, the window is
+// active again with the keyboard focus on Browse.
+void BrowseTest::RealDialogLeavesNoPopupBehind() {
+  QTemporaryDir temp;
+  QVERIFY(temp.isValid());
+  const QString rom = temp.filePath(QStringLiteral("rom.gba"));
+  for (const QString& name : {rom, rom + QStringLiteral(".bak")}) {
+    QVERIFY(WriteRom(name, "OTHERGAME"));
+  }
+  RealForm real;
+  QVERIFY(real.Show());
+  QPushButton* browse = real.browse;
+  browse->setFocus(Qt::TabFocusReason);
+
+  bool list_shown = false;
+  WithModalDialog(
+      [&] { QTest::keyClick(browse, Qt::Key_Space); },
+      [&](QFileDialog* dialog) {
+        dialog->setDirectory(temp.path());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr) return;
+        QTest::keyClicks(name, QStringLiteral("rom.gba"));
+        list_shown = QTest::qWaitFor([&] {
+          return name->completer() != nullptr && name->completer()->popup()->isVisible();
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (dialog->isVisible()) QTest::keyClick(name, Qt::Key_Return);
+      });
+  QVERIFY(list_shown);  // else this test proves nothing
+  QCOMPARE(real.edit->text(), rom);
+  QVERIFY(QApplication::activePopupWidget() == nullptr);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    QVERIFY2(top == &real.form || !top->isVisible(),
+             qPrintable(top->metaObject()->className()));
+  }
+  QTRY_COMPARE(QApplication::activeWindow(), &real.form);
+  QTRY_COMPARE(QApplication::focusWidget(), browse);
 }
 
 QTEST_MAIN(BrowseTest)

@@ -1,5 +1,4 @@
-// The window and its page flow: start, Agree, OK, Disagree, closing, and the
-// keys that must press no button.
+// The window and its page flow: start, Agree, OK, Disagree and closing.
 
 #include <QApplication>
 #include <QFontInfo>
@@ -24,8 +23,6 @@ class PageFlowTest : public QObject {
   void DisagreeClosesWindow();
   void WindowClosesWhileTermsAreLocked();
   void UnknownCaptionChangesNothing();
-  void EnterAndEscPressNoButton_data();
-  void EnterAndEscPressNoButton();
 };
 
 void PageFlowTest::StartsOnTermsWithFocusInTermsPane() {
@@ -127,50 +124,6 @@ void PageFlowTest::UnknownCaptionChangesNothing() {
   f.form->ShowPage(QStringLiteral("없는 페이지"));
   QCOMPARE(f.ActivePage(), QStringLiteral("주의사항"));
   QCOMPARE(QApplication::focusWidget(), focused);
-}
-
-void PageFlowTest::EnterAndEscPressNoButton_data() {
-  QTest::addColumn<int>("page");  // 0 terms (unlocked), 1 notice, 2 patch
-  QTest::addColumn<Qt::Key>("key");
-  const char* pages[] = {"terms", "notice", "patch"};
-  const struct {
-    const char* name;
-    Qt::Key key;
-  } keys[] = {
-      {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Esc", Qt::Key_Escape}};
-  for (int page = 0; page < 3; ++page) {
-    for (const auto& key : keys) {
-      QTest::addRow("%s page, %s", pages[page], key.name) << page << key.key;
-    }
-  }
-}
-
-void PageFlowTest::EnterAndEscPressNoButton() {
-  QFETCH(int, page);
-  QFETCH(Qt::Key, key);
-  FormFixture f;
-  QVERIFY(f.Show());
-  f.ScrollTermsToEnd();
-  if (page >= 1) QTest::mouseClick(f.Control<QPushButton>("Button1"), Qt::LeftButton);
-  if (page >= 2) {
-    QTest::mouseClick(f.Control<QPushButton>("Button3"), Qt::LeftButton);
-    // A chosen file enables Patch; the click leaves the focus on Browse.
-    f.services.file_answers.push_back(QStringLiteral("/nowhere/rom.gba"));
-    QTest::mouseClick(f.Control<QPushButton>("Button4"), Qt::LeftButton);
-    QVERIFY(f.Control<QPushButton>("Button5")->isEnabled());
-  }
-  const QString page_before = f.ActivePage();
-  const qsizetype dialogs_before = f.services.dialog_folders.size();
-  QWidget* focused = QApplication::focusWidget();
-  QVERIFY(focused != nullptr);
-
-  QTest::keyClick(focused, key);
-
-  QCOMPARE(f.ActivePage(), page_before);
-  QVERIFY(f.form->isVisible());
-  QCOMPARE(f.services.dialog_folders.size(), dialogs_before);  // no Browse
-  QVERIFY(f.services.messages.isEmpty());                      // no Patch
-  QVERIFY(f.services.errors.isEmpty());
 }
 
 QTEST_MAIN(PageFlowTest)

@@ -1,0 +1,129 @@
+// Dropping a file on the window: on the patch page it is taken as if chosen
+// with Browse; on the terms and notice pages nothing changes, so a drop
+// cannot skip them.
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+
+#include "form_fixture.h"
+
+namespace {
+
+// What a drag brings, as the platform hands it to the window: enter, move
+// and drop at `pos` of the client area. QWidgetWindow then picks the control
+// under the pointer and walks up to the first that takes drops, exactly as
+// for a drag from a file manager. Returns whether the window accepted the
+// drop.
+bool DragAndDrop(QWindow* window, QPoint pos, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  const QPointF at(pos);
+  QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &move);
+  if (!move.isAccepted()) {
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window, &leave);
+    return false;
+  }
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+  return drop.isAccepted();
+}
+
+}  // namespace
+
+class DropTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void DropOnEachPage_data();
+  void DropOnEachPage();
+  void DropReplacesChosenRom();
+};
+
+void DropTest::DropOnEachPage_data() {
+  QTest::addColumn<int>("page");  // 0 terms (locked), 1 notice, 2 patch
+  QTest::addColumn<QPoint>("pos");
+  QTest::addColumn<QString>("what");  // "rom", "two", "folder", "web"
+  QTest::addColumn<bool>("taken");
+  const struct {
+    const char* name;
+    QPoint pos;
+  } spots[] = {{"picture", QPoint(450, 150)},
+               {"pane", QPoint(150, 160)},
+               {"edit or lower pane", QPoint(100, 245)},
+               {"hotspot", QPoint(560, 368)}};
+  const char* pages[] = {"terms", "notice", "patch"};
+  for (int page = 0; page < 3; ++page) {
+    for (const auto& spot : spots) {
+      QTest::addRow("%s page, ROM on %s", pages[page], spot.name)
+          << page << spot.pos << "rom" << (page == 2);
+    }
+  }
+  QTest::newRow("patch page, two files") << 2 << QPoint(450, 150) << "two" << false;
+  QTest::newRow("patch page, a folder") << 2 << QPoint(450, 150) << "folder" << false;
+  QTest::newRow("patch page, a web address") << 2 << QPoint(450, 150) << "web" << false;
+}
+
+void DropTest::DropOnEachPage() {
+  QFETCH(int, page);
+  QFETCH(QPoint, pos);
+  QFETCH(QString, what);
+  QFETCH(bool, taken);
+  QTemporaryDir temp;
+  const QString rom = temp.filePath(QStringLiteral("모라비네 원본.gba"));
+  QVERIFY(WriteRom(rom, kRightTitle));
+  QList<QUrl> urls{QUrl::fromLocalFile(rom)};
+  if (what == QLatin1String("two"))
+    urls.append(QUrl::fromLocalFile(rom + QLatin1Char('2')));
+  if (what == QLatin1String("folder")) urls = {QUrl::fromLocalFile(temp.path())};
+  if (what == QLatin1String("web"))
+    urls = {QUrl(QStringLiteral("https://example.org/a.gba"))};
+
+  FormFixture f;
+  QVERIFY(f.Show());
+  f.GoToPage(page);
+  const QString page_before = f.ActivePage();
+  const bool agree_before = f.Control<QPushButton>("Button1")->isEnabled();
+
+  QCOMPARE(DragAndDrop(f.form->windowHandle(), pos, urls), taken);
+
+  QCOMPARE(f.ActivePage(), page_before);
+  QCOMPARE(f.Control<QPushButton>("Button1")->isEnabled(), agree_before);
+  auto* edit = f.Control<QLineEdit>("Edit1");
+  QCOMPARE(edit->text(), taken ? rom : QString());
+  QCOMPARE(f.Control<QPushButton>("Button5")->isEnabled(), taken);
+  if (taken) QCOMPARE(edit->cursorPosition(), rom.size());  // the file name in view
+  QVERIFY(f.services.dialog_folders.isEmpty());
+  QVERIFY(f.services.messages.isEmpty());
+  QVERIFY(f.services.errors.isEmpty());
+}
+
+// A drop after Browse replaces the path, and the next Browse opens there.
+void DropTest::DropReplacesChosenRom() {
+  QTemporaryDir temp;
+  const QString dropped = temp.filePath(QStringLiteral("끌어 놓은.gba"));
+  QVERIFY(WriteRom(dropped, kRightTitle));
+  FormFixture f;
+  QVERIFY(f.Show());
+  f.GoToPatchPage();
+  f.services.file_answers = {QStringLiteral("/roms/a.gba"), std::nullopt};
+  QTest::mouseClick(f.Control<QPushButton>("Button4"), Qt::LeftButton);
+  QVERIFY(DragAndDrop(f.form->windowHandle(), QPoint(450, 150),
+                      {QUrl::fromLocalFile(dropped)}));
+  QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), dropped);
+  QTest::mouseClick(f.Control<QPushButton>("Button4"), Qt::LeftButton);
+  QCOMPARE(f.services.dialog_selections.back(), dropped);
+}
+
+QTEST_MAIN(DropTest)
+#include "gui_drop_test.moc"

@@ -1,0 +1,131 @@
+// The toolkit-free window module: the error box's full stop, the hotspot's
+// strict bounds, pages found by caption, where a drop is taken, and the
+// control tables every window builds from.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "error_box_text.h"
+#include "hotspot.h"
+#include "page_flow.h"
+#include "window_layout.h"
+
+namespace orbent::ui {
+namespace {
+
+TEST(ErrorBoxTextTest, EndsAsSentenceWhenLastCharacterSortsAfterFullStop) {
+  constexpr struct {
+    const char* name;
+    std::string_view message;
+    std::string_view shown;
+  } kCases[] = {
+      {"platform phrase", "File access denied", "File access denied."},
+      {"full stop already", "Disk full.", "Disk full."},
+      {"'-' sorts before '.'", "a-", "a-"},
+      {"'/' sorts after '.'", "dir/", "dir/."},
+      {"digit", "I/O error 5", "I/O error 5."},
+      {"closing parenthesis", "Read failed (disk)", "Read failed (disk)"},
+      {"exclamation mark", "Stop!", "Stop!"},
+      {"trailing space", "Oops ", "Oops "},
+      {"closing quote", "Cannot open \"a\"", "Cannot open \"a\""},
+      {"Korean", "패치 실패", "패치 실패."},
+      {"Korean full stop", "파일이 존재하지 않습니다.", "파일이 존재하지 않습니다."},
+      {"empty", "", ""},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(ErrorBoxText(c.message), c.shown) << c.name;
+  }
+}
+
+TEST(HotspotTest, ShowsStrictlyInsideOnAllFourSides) {
+  const Rect frame = FindControl("Shape1").bounds;
+  ASSERT_EQ(frame.left, 480);
+  ASSERT_EQ(frame.top, 352);
+  constexpr struct {
+    const char* name;
+    int x, y;
+    bool shown;
+  } kCases[] = {
+      {"left edge", 480, 368, false},   {"first column inside", 481, 368, true},
+      {"top edge", 560, 352, false},    {"first row inside", 560, 353, true},
+      {"right edge", 640, 368, false},  {"last column inside", 639, 368, true},
+      {"bottom edge", 560, 384, false}, {"last row inside", 560, 383, true},
+      {"far outside", 10, 10, false},   {"negative", -1, -1, false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(HotspotShows(frame, c.x, c.y), c.shown) << c.name;
+  }
+}
+
+TEST(PageFlowTest, FindsFirstPageByCaptionIgnoringCase) {
+  constexpr std::array<std::string_view, 5> kCaptions = {"Alpha", "beta", "ALPHA", "패치",
+                                                         "Gamma"};
+  constexpr struct {
+    const char* name;
+    std::string_view caption;
+    int index;  // -1: none
+  } kCases[] = {
+      {"exact", "beta", 1},         {"other letter case", "BETA", 1},
+      {"first of two", "alpha", 0}, {"Korean", "패치", 3},
+      {"unknown", "delta", -1},     {"empty", "", -1},
+      {"prefix only", "alp", -1},
+  };
+  for (const auto& c : kCases) {
+    const auto found = FindPage(kCaptions, c.caption);
+    EXPECT_EQ(found ? static_cast<int>(*found) : -1, c.index) << c.name;
+  }
+}
+
+TEST(PageFlowTest, OnlyThePatchPageTakesADroppedFile) {
+  ASSERT_EQ(Pages().size(), 3u);
+  EXPECT_FALSE(PageTakesDroppedFile(Pages()[0].caption));
+  EXPECT_FALSE(PageTakesDroppedFile(Pages()[1].caption));
+  EXPECT_TRUE(PageTakesDroppedFile(Pages()[2].caption));
+}
+
+TEST(WindowLayoutTest, PagesComeInTheirOrder) {
+  ASSERT_EQ(Pages().size(), 3u);
+  EXPECT_EQ(Pages()[0].caption, kTermsPage);
+  EXPECT_EQ(Pages()[1].caption, kNoticePage);
+  EXPECT_EQ(Pages()[2].caption, kPatchPage);
+}
+
+// Mistakes a table edit could make that no window would report: two controls
+// of one name, a control outside its group box or the window, two controls
+// sharing a place in the tab order.
+TEST(WindowLayoutTest, ControlsAreUniqueInsideTheirParentsAndInTabOrder) {
+  std::set<std::string_view> names;
+  const auto inside = [](const Rect& r, int width, int height) {
+    return r.left >= 0 && r.top >= 0 && r.left + r.width <= width &&
+           r.top + r.height <= height;
+  };
+  for (const ControlSpec& c : WindowControls()) {
+    EXPECT_TRUE(names.insert(c.name).second) << c.name;
+    EXPECT_TRUE(inside(c.bounds, kClientWidth, kClientHeight)) << c.name;
+  }
+  EXPECT_TRUE(names.insert(StandInNotice().name).second);
+  EXPECT_TRUE(inside(StandInNotice().bounds, kClientWidth, kClientHeight));
+  const Rect notebook = FindControl("Notebook1").bounds;
+  for (const PageSpec& page : Pages()) {
+    EXPECT_TRUE(names.insert(page.group_box.name).second) << page.group_box.name;
+    EXPECT_EQ(page.group_box.bounds.width, notebook.width) << page.caption;
+    EXPECT_EQ(page.group_box.bounds.height, notebook.height) << page.caption;
+    std::set<int> tab_orders;
+    for (const ControlSpec& c : page.controls) {
+      EXPECT_TRUE(names.insert(c.name).second) << c.name;
+      EXPECT_TRUE(inside(c.bounds, notebook.width, notebook.height)) << c.name;
+      if (c.tab_order != kNoTabStop) {
+        EXPECT_TRUE(tab_orders.insert(c.tab_order).second) << c.name;
+      }
+    }
+  }
+  EXPECT_THROW(FindControl("Button6"), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace orbent::ui
