@@ -103,7 +103,7 @@ Comment[ko]=게임보이 어드밴스 롬파일에 한글화 패치를 적용합
 Exec=orbent-patcher
 Icon=orbent-patcher
 Terminal=false
-Categories=Utility;Game;
+Categories=Utility;
 EOF
 
 echo "make_assets.sh: wrote background.jpg, program-{16,32,48}.png, program.ico," \
