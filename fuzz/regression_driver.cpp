@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {
       std::ifstream in(entry.path(), std::ios::binary);
       if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", entry.path().c_str());
+        std::fprintf(stderr, "cannot read %s\n", entry.path().string().c_str());
         return 1;
       }
       const std::vector<uint8_t> input{std::istreambuf_iterator<char>(in), {}};

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console.h"
+
 namespace orbent::cli {
 namespace {
 
@@ -12,10 +14,16 @@ constexpr int kBarWidth = 40;
 }  // namespace
 
 void ConsoleWriter::WriteLine(std::FILE* stream, const std::string& text) {
+  // The engine breaks lines for a message box (CR LF on Windows); printed
+  // lines end with LF alone on every system, so the output is the same
+  // everywhere.
+  std::string lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+  }
+  if (lines.empty() || lines.back() != '\n') lines += '\n';
   errno = 0;
-  bool ok = std::fputs(text.c_str(), stream) >= 0;
-  if (ok && (text.empty() || text.back() != '\n')) ok = std::fputc('\n', stream) != EOF;
-  if (ok) ok = std::fflush(stream) == 0;
+  bool ok = WriteText(stream, lines);
   if (!ok && errno != EPIPE && error_.empty()) {
     error_ = errno != 0 ? std::strerror(errno) : "write error";
   }
@@ -43,8 +51,7 @@ void ConsoleProgress::Draw(int percent) {
   int filled = percent * kBarWidth / 100;
   std::string bar = "\r[" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ') +
                     "] " + std::to_string(percent) + "%";
-  std::fputs(bar.c_str(), stream_);
-  std::fflush(stream_);
+  WriteText(stream_, bar);
   drawn_ = true;
 }
 

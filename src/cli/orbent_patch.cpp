@@ -2,34 +2,28 @@
 // window and prints what the window would show: the outcome on stdout, every
 // refusal and failure on stderr.
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "apply_patch.h"
 #include "build_info.h"
+#include "console.h"
 #include "console_sinks.h"
 #include "cpf_patch.h"
 #include "errors.h"
+#include "exit_codes.h"
 #include "patch_info.h"
 #include "patch_job.h"
 #include "patch_store.h"
 #include "rom_title.h"
 
+namespace orbent::cli {
 namespace {
-
-enum ExitCode {
-  kExitOk = 0,        // patched, or --help, --version, --info done
-  kExitWrongRom = 1,  // the ROM's title is not the expected one
-  kExitUsage = 2,
-  kExitError = 3,  // anything else that stopped the job; the reason is on stderr
-};
 
 constexpr const char* kProgram = "orbent-patch: ";
 
@@ -50,39 +44,39 @@ std::string Printable(const std::string& title) {
 }
 
 std::string VersionText() {
-  std::string text = std::string("orbent-patch ") + orbent::ProgramVersion();
-  if (orbent::EmbeddedPatchIsStandIn()) text += std::string("\n") + orbent::kStandInNotice;
+  std::string text = std::string("orbent-patch ") + ProgramVersion();
+  if (EmbeddedPatchIsStandIn()) text += std::string("\n") + kStandInNotice;
   return text;
 }
 
-void PrintInfo(const std::string& patch_path, orbent::cli::ConsoleWriter& out) {
+void PrintInfo(const std::string& patch_path, ConsoleWriter& out) {
   std::string info;
   if (patch_path.empty()) {
-    info = orbent::cli::DescribePatch(orbent::EmbeddedPatch(), "embedded");
-    if (orbent::EmbeddedPatchIsStandIn()) {
-      info += std::string("stand-in: ") + orbent::kStandInNotice + "\n";
+    info = DescribePatch(EmbeddedPatch(), "embedded");
+    if (EmbeddedPatchIsStandIn()) {
+      info += std::string("stand-in: ") + kStandInNotice + "\n";
     }
   } else {
-    std::vector<uint8_t> bytes = orbent::ReadPatchFile(patch_path);
-    orbent::RequireCpfMagic(bytes, patch_path);
-    info = orbent::cli::DescribePatch(bytes, patch_path);
+    std::vector<uint8_t> bytes = ReadPatchFile(patch_path);
+    RequireCpfMagic(bytes, patch_path);
+    info = DescribePatch(bytes, patch_path);
   }
   out.WriteLine(stdout, info);
 }
 
 int Patch(const std::string& rom_path, const std::string& patch_path,
-          orbent::cli::ConsoleProgress& progress, orbent::cli::ConsoleWriter& out) {
-  if (patch_path.empty() && orbent::EmbeddedPatchIsStandIn()) {
-    out.WriteLine(stderr, std::string(kProgram) + orbent::kStandInNotice);
+          ConsoleProgress& progress, ConsoleWriter& out) {
+  if (patch_path.empty() && EmbeddedPatchIsStandIn()) {
+    out.WriteLine(stderr, std::string(kProgram) + kStandInNotice);
   }
-  orbent::cli::CollectedMessages messages;
-  orbent::PatchJobOptions options;
+  CollectedMessages messages;
+  PatchJobOptions options;
   options.patch_path = patch_path;
   options.unreadable_rom_is_error = true;
-  orbent::PatchJobResult result =
-      orbent::RunPatchJobDetailed(rom_path, progress, messages, options);
+  PatchJobResult result =
+      RunPatchJobDetailed(rom_path, progress, messages, options);
 
-  if (result.outcome == orbent::PatchJobOutcome::Finished) {
+  if (result.outcome == PatchJobOutcome::Finished) {
     progress.Complete();
     progress.EndLine();
     for (const std::string& text : messages.texts) out.WriteLine(stdout, text);
@@ -94,17 +88,13 @@ int Patch(const std::string& rom_path, const std::string& patch_path,
   }
   if (result.rom_is_output) return kExitError;
   out.WriteLine(stderr, "  롬의 제목 (0xA0): \"" + Printable(result.found_title) + "\"");
-  out.WriteLine(stderr, "  필요한 제목: \"" + std::string(orbent::ExpectedRomTitle) + "\"");
+  out.WriteLine(stderr, "  필요한 제목: \"" + std::string(ExpectedRomTitle) + "\"");
   return kExitWrongRom;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // A reader that goes away (`| head`) is no failure of the job: the write
-  // then fails with EPIPE, which the writer ignores.
-  ::signal(SIGPIPE, SIG_IGN);
-
+int RunOrbentPatch(const std::vector<std::string>& args) {
   CLI::App app{
       "Makes the Korean translation of a MARLOCKVESTA Game Boy Advance ROM.\n"
       "The patched copy is written beside the ROM as \"모라비네 (K) [v0.9].gba\";\n"
@@ -130,12 +120,21 @@ int main(int argc, char** argv) {
       "  3  any other error, with the reason on stderr: a ROM or patch that cannot\n"
       "     be read, a ROM that already carries the output's name, a write that\n"
       "     failed");
+  // The same options on every system: a path that starts with '/' is a path.
+  app.allow_windows_style_options(false);
 
-  orbent::cli::ConsoleWriter out;
+  ConsoleWriter out;
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError& e) {
-    int code = app.exit(e);
+    // Through WriteText, so the Korean in the help shows on a Windows console.
+    std::ostringstream help;
+    std::ostringstream error;
+    int code = app.exit(e, help, error);
+    WriteText(stdout, help.str());
+    WriteText(stderr, error.str());
     return code == 0 ? kExitOk : kExitUsage;
   }
   auto usage_error = [&](const char* text) {
@@ -148,7 +147,7 @@ int main(int argc, char** argv) {
   if (!info && rom_path.empty()) return usage_error("패치할 롬파일을 지정해 주십시오");
   if (info && !rom_path.empty()) return usage_error("--info에는 롬파일을 지정하지 않습니다");
 
-  orbent::cli::ConsoleProgress progress(stderr, ::isatty(STDERR_FILENO) == 1, out);
+  ConsoleProgress progress(stderr, IsTerminal(stderr), out);
   int status = kExitError;
   try {
     if (info) {
@@ -159,7 +158,7 @@ int main(int argc, char** argv) {
     }
   } catch (const std::bad_alloc&) {
     progress.EndLine();
-    out.WriteLine(stderr, kProgram + orbent::OutOfMemoryText());
+    out.WriteLine(stderr, kProgram + OutOfMemoryText());
     return kExitError;
   } catch (const std::exception& e) {
     progress.EndLine();
@@ -167,8 +166,10 @@ int main(int argc, char** argv) {
     return kExitError;
   }
   if (!out.error().empty()) {
-    std::fprintf(stderr, "%s메시지를 쓸 수 없습니다: %s\n", kProgram, out.error().c_str());
+    WriteText(stderr, std::string(kProgram) + "메시지를 쓸 수 없습니다: " + out.error() + "\n");
     return kExitError;
   }
   return status;
 }
+
+}  // namespace orbent::cli

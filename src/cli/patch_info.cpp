@@ -1,7 +1,8 @@
 #include "patch_info.h"
 
-#include <openssl/evp.h>
+#include <gcrypt.h>
 
+#include <array>
 #include <sstream>
 #include <stdexcept>
 
@@ -9,18 +10,34 @@
 
 namespace orbent::cli {
 
+namespace {
+
+// libgcrypt wants to be told once, before first use, that the program needs no
+// secure memory (a digest of public data has nothing to hide).
+void InitialiseGcrypt() {
+  static const bool initialised = [] {
+    if (gcry_check_version(GCRYPT_VERSION) == nullptr) {
+      throw std::runtime_error(
+          "SHA-256 could not be computed: libgcrypt is older than " GCRYPT_VERSION);
+    }
+    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    return true;
+  }();
+  (void)initialised;
+}
+
+}  // namespace
+
 std::string Sha256Hex(std::span<const uint8_t> bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int digest_size = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &digest_size, EVP_sha256(),
-                 nullptr) != 1) {
-    throw std::runtime_error("SHA-256 could not be computed");
-  }
+  InitialiseGcrypt();
+  std::array<uint8_t, 32> digest;
+  gcry_md_hash_buffer(GCRY_MD_SHA256, digest.data(), bytes.data(), bytes.size());
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
-  for (unsigned int i = 0; i < digest_size; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0xF];
+  for (uint8_t byte : digest) {
+    hex += kHex[byte >> 4];
+    hex += kHex[byte & 0xF];
   }
   return hex;
 }

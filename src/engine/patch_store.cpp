@@ -3,19 +3,7 @@
 #include "errors.h"
 #include "platform_files.h"
 
-// Placed by the assembler from the CPF file the build was configured with.
-extern "C" const uint8_t orbent_embedded_patch_begin[];
-extern "C" const uint8_t orbent_embedded_patch_end[];
-
 namespace orbent {
-
-ResourceBytes FindResource(std::string_view type, std::string_view name) {
-  if (type == "CPF" && name == "PATCH") {
-    return {true, std::span<const uint8_t>(orbent_embedded_patch_begin,
-                                           orbent_embedded_patch_end)};
-  }
-  return {};
-}
 
 std::span<const uint8_t> EmbeddedPatch() {
   ResourceBytes resource = FindResource("CPF", "PATCH");

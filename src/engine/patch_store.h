@@ -17,7 +17,9 @@ inline constexpr std::string_view PatchTempFileName = "marlock0.9.cpf";
 
 // The bytes of a resource built into the executable, or an empty span with
 // found == false. The only resource is the translation patch, type "CPF",
-// name "PATCH".
+// name "PATCH". How it is built in and found differs per system: an assembler
+// .incbin on Linux (embedded_resource_incbin.cpp), a resource section on
+// Windows (embedded_resource_win.cpp).
 struct ResourceBytes {
   bool found = false;
   std::span<const uint8_t> bytes;

@@ -1,0 +1,21 @@
+# GoogleTest: the system's build on Linux. For Windows it is compiled with the
+# cross compiler from the sources Debian's googletest package installs.
+if(CMAKE_CROSSCOMPILING)
+  set(ORBENT_GOOGLETEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH
+      "GoogleTest sources to build for the target system")
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory("${ORBENT_GOOGLETEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest"
+                   EXCLUDE_FROM_ALL SYSTEM)
+  # It names its targets GTest::gtest and GTest::gtest_main as the system's
+  # package does. Its own code is not held to the project's warning flags.
+  foreach(gtest_target gtest gtest_main)
+    target_compile_options(${gtest_target} PRIVATE -w)
+  endforeach()
+  # The test programs cannot run on the build machine (or only through an
+  # emulator): list their tests when ctest runs, not right after linking.
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+else()
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)

@@ -1,0 +1,24 @@
+# Programs the build itself runs. A native build runs its own targets; a cross
+# build cannot run what it makes, so it builds the tools a second time for the
+# build machine, in a sub-build of its own.
+#
+# Sets ORBENT_HOST_MAKE_STAND_IN_PATCH: what to name as COMMAND and DEPENDS of
+# a custom command that generates the stand-in patch.
+if(CMAKE_CROSSCOMPILING)
+  include(ExternalProject)
+  set(host_tools_dir "${CMAKE_BINARY_DIR}/host-tools")
+  set(ORBENT_HOST_MAKE_STAND_IN_PATCH "${host_tools_dir}/tools/make-stand-in-patch")
+  ExternalProject_Add(orbent_host_tools
+    SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/host_tools"
+    BINARY_DIR "${host_tools_dir}"
+    CMAKE_ARGS
+      "-DORBENT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      -DCMAKE_BUILD_TYPE=Release
+      -DCMAKE_C_COMPILER=cc
+      -DCMAKE_CXX_COMPILER=c++
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS "${ORBENT_HOST_MAKE_STAND_IN_PATCH}"
+    INSTALL_COMMAND "")
+else()
+  set(ORBENT_HOST_MAKE_STAND_IN_PATCH make-stand-in-patch)
+endif()

@@ -1,0 +1,8 @@
+# 64-bit Windows programs built on Debian with mingw-w64; the tests run
+# under Wine.
+set(ORBENT_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+include("${CMAKE_CURRENT_LIST_DIR}/mingw_toolchain.cmake")
+
+find_program(ORBENT_WINE wine REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${ORBENT_WINE}")
