@@ -130,9 +130,13 @@ bool ApplyPatch(const std::string& image_path, const std::string& patch_path,
   CpfPatch patch = ParseCpf(patch_bytes, patch_path);
 
   platform::AtomicFile out(image_path);
-  platform::ReadOnlyFile source = platform::ReadOnlyFile::Open(image_path);
-  ImageWriter image(out, source, patch.target_size);
-  WriteRecords(image, patch_bytes, progress);
+  {
+    // Closed before the image is replaced: Windows replaces no file that is
+    // open.
+    platform::ReadOnlyFile source = platform::ReadOnlyFile::Open(image_path);
+    ImageWriter image(out, source, patch.target_size);
+    WriteRecords(image, patch_bytes, progress);
+  }
   out.Commit();
   return true;
 }

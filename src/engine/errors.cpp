@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include <cerrno>
+
 namespace orbent {
 
 // Every text of a failure the user can meet, in one place for every build.
@@ -43,12 +45,43 @@ std::string DescribeFault(FileFault fault, int system_code, const std::string& s
       return "파일이 읽는 도중에 짧아졌습니다";
     case FileFault::kNotRegularFile:
       return "일반 파일이 아닙니다";
+    case FileFault::kInUse:
+      return "다른 프로그램이 파일을 사용하고 있습니다";
     case FileFault::kSystem:
       break;
   }
   std::string text = "입출력 오류 " + std::to_string(system_code);
   if (!system_text.empty()) text += " (" + system_text + ")";
   return text;
+}
+
+FileFault FaultFromErrno(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+      return FileFault::kNotFound;
+    case ENAMETOOLONG:
+    case ENOTDIR:
+    case EILSEQ:
+      return FileFault::kInvalidName;
+    case EMFILE:
+    case ENFILE:
+      return FileFault::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return FileFault::kAccessDenied;
+    case ENOSPC:
+#ifdef EDQUOT  // not in Windows' C library
+    case EDQUOT:
+#endif
+    case EFBIG:
+      return FileFault::kDiskFull;
+    case ENOMEM:
+      return FileFault::kOutOfMemory;
+    default:
+      return FileFault::kSystem;
+  }
 }
 
 std::string OutOfMemoryText() { return "메모리가 부족합니다"; }

@@ -35,8 +35,13 @@ enum class FileFault {
   kOutOfMemory,
   kReadBeyondEnd,  // a read got fewer bytes than the file promised
   kNotRegularFile,  // a FIFO, device or directory where a file is needed
+  kInUse,  // another program holds the file open and will not share it (Windows)
   kSystem,
 };
+
+// The fault for a C library error number (errno). Both file layers take
+// injected test faults as errno values, so one table serves them.
+FileFault FaultFromErrno(int error_number);
 
 // A file operation failed. The text reads `<action on "path">: <reason>`.
 class IoError : public PatchError {

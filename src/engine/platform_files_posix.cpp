@@ -42,33 +42,6 @@ int InjectedFault(std::string_view operation, const std::string& path) {
   return Hook() ? Hook()(operation, path) : 0;
 }
 
-FileFault FaultFromErrno(int error_number) {
-  switch (error_number) {
-    case ENOENT:
-      return FileFault::kNotFound;
-    case ENAMETOOLONG:
-    case ENOTDIR:
-    case EILSEQ:
-      return FileFault::kInvalidName;
-    case EMFILE:
-    case ENFILE:
-      return FileFault::kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-      return FileFault::kAccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return FileFault::kDiskFull;
-    case ENOMEM:
-      return FileFault::kOutOfMemory;
-    default:
-      return FileFault::kSystem;
-  }
-}
-
 [[noreturn]] void ThrowErrno(FileAction action, const std::string& path, int error_number) {
   throw IoError(action, path, FaultFromErrno(error_number), error_number,
                 std::strerror(error_number));
