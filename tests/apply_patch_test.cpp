@@ -1,8 +1,12 @@
 #include "apply_patch.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,8 +16,16 @@
 namespace orbent {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::Bytes;
 using testing::MakeCpf;
+using testing::PathOf;
+
+void MakeReadOnly(const std::string& path) {
+  fs::permissions(PathOf(path),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::replace);
+}
 
 struct ApplyCase {
   const char* name;
@@ -78,7 +90,7 @@ TEST_F(ApplyPatchTest, AppliesRecordsInOrderAtTargetSize) {
     SCOPED_TRACE(c.name);
     testing::WriteFile(image_path(), c.image);
     testing::WriteFile(patch_path(), c.patch);
-    ::chmod(patch_path().c_str(), 0444);  // only ever read
+    MakeReadOnly(patch_path());  // only ever read
     progress_ = {};
     messages_ = {};
 
@@ -94,11 +106,15 @@ TEST_F(ApplyPatchTest, AppliesRecordsInOrderAtTargetSize) {
     EXPECT_EQ(testing::ReadFile(patch_path()), c.patch);
     EXPECT_EQ(testing::ListDir(dir_.path()),
               (std::vector<std::string>{"image.gba", "patch.cpf"}));
-    ::unlink(patch_path().c_str());
+    fs::permissions(PathOf(patch_path()), fs::perms::owner_write, fs::perm_options::add);
+    fs::remove(PathOf(patch_path()));
   }
 }
 
 TEST_F(ApplyPatchTest, KeepsTheImagesPermissions) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no permission bits to keep";
+#else
   testing::WriteFile(image_path(), {1, 2});
   ::chmod(image_path().c_str(), 0640);
   testing::WriteFile(patch_path(), MakeCpf(4, {{0, {5}}}));
@@ -106,6 +122,7 @@ TEST_F(ApplyPatchTest, KeepsTheImagesPermissions) {
   struct stat st;
   ASSERT_EQ(::stat(image_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+#endif
 }
 
 TEST_F(ApplyPatchTest, MissingImageIsReportedWithoutOpeningThePatch) {
@@ -115,7 +132,7 @@ TEST_F(ApplyPatchTest, MissingImageIsReportedWithoutOpeningThePatch) {
   EXPECT_TRUE(progress_.maxima.empty());
 
   // A directory at the image path does not count as a file.
-  ::mkdir(image_path().c_str(), 0755);
+  fs::create_directory(PathOf(image_path()));
   EXPECT_FALSE(ApplyPatch(image_path(), patch_path(), progress_, messages_));
 }
 
@@ -151,7 +168,7 @@ TEST_F(ApplyPatchTest, FileErrorsNameTheFileAndReason) {
   }
 
   testing::WriteFile(patch_path(), MakeCpf(4, {{0, {9}}}));
-  ::chmod(image_path().c_str(), 0444);
+  MakeReadOnly(image_path());
   try {
     ApplyPatch(image_path(), patch_path(), progress_, messages_);
     FAIL() << "read-only image written";

@@ -1,16 +1,21 @@
 // Runs the real orbent-patch binary and checks its output and exit status.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <string>
@@ -20,10 +25,14 @@
 #include "build_info.h"
 #include "patch_store.h"
 #include "test_support.h"
+#ifdef _WIN32
+#include "utf16_win.h"
+#endif
 
 namespace orbent {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::Bytes;
 
 struct RunResult {
@@ -37,11 +46,21 @@ struct RunResult {
 const std::string kStandInWarning =
     std::string("orbent-patch: ") + kStandInNotice + "\n";
 
-std::string Slurp(const std::string& path) {
-  Bytes bytes = testing::ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
+// Runs orbent-patch with `args`; `in_child` runs in the child just before the
+// program starts (to set limits or the user; POSIX only).
+RunResult RunCli(const std::vector<std::string>& args, const testing::ScratchDir& scratch,
+                 const std::function<void()>& in_child = {},
+                 const std::string& exe_path = ORBENT_PATCH_EXE) {
+  testing::ProgramResult run = testing::RunProgram(exe_path, args, scratch.path(), in_child);
+  RunResult result{run.exit_code, run.out, run.err};
+  if (result.err.starts_with(kStandInWarning)) {
+    result.err.erase(0, kStandInWarning.size());
+    result.warned_of_stand_in = true;
+  }
+  return result;
 }
 
+#ifndef _WIN32
 // In a child: becomes the program with `args`.
 [[noreturn]] void ExecCli(std::string exe, const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -50,35 +69,6 @@ std::string Slurp(const std::string& path) {
   argv.push_back(nullptr);
   ::execv(exe.c_str(), argv.data());
   ::_exit(127);
-}
-
-// Runs orbent-patch with `args`; `in_child` runs in the child just before the
-// program starts (to set limits, the environment or the user).
-RunResult RunCli(const std::vector<std::string>& args, const testing::ScratchDir& scratch,
-                 const std::function<void()>& in_child = {},
-                 const std::string& exe_path = ORBENT_PATCH_EXE) {
-  std::string out_path = scratch / "stdout.txt";
-  std::string err_path = scratch / "stderr.txt";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    if (in_child) in_child();
-    ExecCli(exe_path, args);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  RunResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out_path),
-                   Slurp(err_path)};
-  if (result.err.starts_with(kStandInWarning)) {
-    result.err.erase(0, kStandInWarning.size());
-    result.warned_of_stand_in = true;
-  }
-  ::unlink(out_path.c_str());
-  ::unlink(err_path.c_str());
-  return result;
 }
 
 // Runs orbent-patch with stderr on a terminal (stdout to a file, dropped);
@@ -103,6 +93,7 @@ std::pair<int, std::string> RunCliOnTerminal(const std::vector<std::string>& arg
   ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, drawn};
 }
+#endif
 
 class CliTest : public ::testing::Test {
  protected:
@@ -199,6 +190,21 @@ TEST_F(CliTest, PatchesTheDemoRom) {
   EXPECT_TRUE(testing::ReadFile(output()) == expected);
 }
 
+TEST_F(CliTest, PatchesInAFolderWithAKoreanName) {
+  // Korean in the arguments and in the printed path, whatever the system's
+  // code page.
+  std::string folder = dir_ / "한글 폴더";
+  fs::create_directory(testing::PathOf(folder));
+  std::string rom = folder + testing::kSeparator + "데모 롬.gba";
+  testing::WriteFile(rom, testing::MakeRom("MARLOCKVESTA", 1 << 20));
+  std::string output = folder + testing::kSeparator + "모라비네 (K) [v0.9].gba";
+  RunResult r = RunCli({rom}, io_);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "패치 성공\n" + output + "\n");
+  EXPECT_EQ(testing::ListDir(folder),
+            (std::vector<std::string>{"데모 롬.gba", "모라비네 (K) [v0.9].gba"}));
+}
+
 TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
   std::string bad_patch = io_ / "bad.cpf";
   testing::WriteFile(bad_patch, {'C', 'P', 'F', '#', 1, 0});
@@ -206,8 +212,7 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
   testing::WriteFile(zip, {'P', 'K', 3, 4, 0, 0, 0, 0, '#', 'E', 'O', 'F'});
   std::string odd_title = io_ / "odd.gba";
   testing::WriteFile(odd_title, testing::MakeRom("MARLOCK\xE9\"\x7F", 4096));
-  std::string fifo = io_ / "fifo";
-  ::mkfifo(fifo.c_str(), 0600);
+  std::string fifo = testing::MakeNonRegularFile(io_);
   testing::WriteFile(dir_ / "모라비네 (K) [v0.9].gba", testing::MakeRom("MARLOCKVESTA", 4096));
   std::string dash_rom = dir_ / "-dash [1].gba";
   testing::WriteFile(dash_rom, testing::MakeRom("MARLOCKVESTA", 4096));
@@ -244,7 +249,7 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
        3,
        "",
        "orbent-patch: \"" + dir_.path() + "\" 파일을 열 수 없습니다: 일반 파일이 아닙니다\n"},
-      {"FIFO as the ROM",
+      {"FIFO or device as the ROM",
        {fifo},
        3,
        "",
@@ -273,12 +278,12 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
        "",
        "orbent-patch: \"" + zip +
            "\" 패치 파일을 사용할 수 없습니다: CPF 패치가 아닙니다 (\"CPF#\"로 시작하지 않습니다)\n"},
-      {"FIFO as the patch",
+      {"FIFO or device as the patch",
        {"--patch", fifo, dir_ / "demo.gba"},
        3,
        "",
        "orbent-patch: \"" + fifo + "\" 파일을 열 수 없습니다: 일반 파일이 아닙니다\n"},
-      {"FIFO as the patch for --info",
+      {"FIFO or device as the patch for --info",
        {"--info", "--patch", fifo},
        3,
        "",
@@ -311,6 +316,10 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
 }
 
 TEST_F(CliTest, ProgressBarOnATerminalEndsCleanly) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a console cannot be made for a child of this test; on Windows the bar "
+                  "goes to the console with WriteConsoleW";
+#else
   // Done: the bar reaches 100% and its line is ended.
   auto [status, drawn] = RunCliOnTerminal({dir_ / "demo.gba"});
   EXPECT_EQ(status, 0);
@@ -327,9 +336,14 @@ TEST_F(CliTest, ProgressBarOnATerminalEndsCleanly) {
   EXPECT_NE(drawn.rfind("%", error), std::string::npos) << "no bar before the error";
   EXPECT_EQ(drawn.substr(error - 2, 2), "\r\n") << drawn;
   EXPECT_EQ(drawn.find("100%"), std::string::npos) << drawn;
+#endif
 }
 
 TEST_F(CliTest, MessagesThatCannotBeWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no /dev/full, and the test hands the child its stdout "
+                  "with POSIX calls between fork and exec";
+#else
   struct Case {
     const char* name;
     std::function<void()> stdout_setup;
@@ -359,11 +373,12 @@ TEST_F(CliTest, MessagesThatCannotBeWritten) {
     // The output was written either way.
     EXPECT_EQ(testing::ReadFile(output()).size(), 12'582'912u) << c.name;
   }
+#endif
 }
 
 TEST_F(CliTest, ReadOnlyEarlierOutputIsLeftAloneWithAnAccessError) {
   testing::WriteFile(output(), {1, 2, 3});
-  ::chmod(output().c_str(), 0444);
+  fs::permissions(testing::PathOf(output()), fs::perms::owner_read, fs::perm_options::replace);
   RunResult r = RunCli({dir_ / "demo.gba"}, io_);
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.out, "");
@@ -374,12 +389,37 @@ TEST_F(CliTest, ReadOnlyEarlierOutputIsLeftAloneWithAnAccessError) {
 }
 
 TEST_F(CliTest, FailuresAreExplainedOnStderr) {
+  std::string missing_tmp = dir_ / "no-tmp";
+  std::unique_ptr<testing::TmpDirOverride> tmp_for_case;
+
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::function<void()> in_child;
+    std::string rom;
+    std::string err;
+  };
+  std::vector<Case> cases = {
+      {"directory at the output name",
+       [&] { fs::create_directory(testing::PathOf(output())); },
+       {},
+       dir_ / "demo.gba",
+       "orbent-patch: \"" + output() + "\" 파일을 바꿀 수 없습니다: 접근이 거부되었습니다\n"},
+      {"temp directory missing",
+       [&] { tmp_for_case = std::make_unique<testing::TmpDirOverride>(missing_tmp); },
+       {},
+       dir_ / "demo.gba",
+       "orbent-patch: \"" + missing_tmp + testing::kSeparator +
+           "\" 폴더에 임시 폴더를 만들 수 없습니다: 파일이나 폴더가 없습니다\n"},
+  };
+  std::string exe = ORBENT_PATCH_EXE;
+#ifndef _WIN32
   // A copy of the program that the unprivileged user can run wherever the
   // build tree lives.
   testing::ScratchDir bin;
   testing::OpenUpForEveryone(bin.path());
-  std::string exe = bin / "orbent-patch";
-  std::filesystem::copy_file(ORBENT_PATCH_EXE, exe);
+  exe = bin / "orbent-patch";
+  fs::copy_file(ORBENT_PATCH_EXE, exe);
   ::chmod(exe.c_str(), 0755);
 
   std::string locked = dir_ / "locked";
@@ -393,41 +433,58 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
     rlimit limit{8 << 20, 8 << 20};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   };
-  std::string missing_tmp = dir_ / "no-tmp";
-  auto missing_tmpdir = [missing_tmp] { ::setenv("TMPDIR", missing_tmp.c_str(), 1); };
-
-  struct Case {
-    const char* name;
-    std::function<void()> arrange;
-    std::function<void()> in_child;
-    std::string rom;
-    std::string err;
-  };
-  const Case cases[] = {
-      {"directory at the output name",
-       [&] { ::mkdir(output().c_str(), 0755); },
-       {},
-       dir_ / "demo.gba",
-       "orbent-patch: \"" + output() + "\" 파일을 바꿀 수 없습니다: 접근이 거부되었습니다\n"},
-      {"output directory not writable", [] {}, testing::BecomeNobodyIfRoot, locked + "/rom.gba",
-       "orbent-patch: \"" + locked + "/\" 폴더에 파일을 만들 수 없습니다: 접근이 거부되었습니다\n"},
-      {"disk full", [] {}, file_size_limit, dir_ / "demo.gba",
-       "orbent-patch: \"" + output() + "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다\n"},
-      {"temp directory missing", [] {}, missing_tmpdir, dir_ / "demo.gba",
-       "orbent-patch: \"" + missing_tmp +
-           "/\" 폴더에 임시 폴더를 만들 수 없습니다: 파일이나 폴더가 없습니다\n"},
-  };
+  // Cases that need a POSIX moment between fork and exec: dropping root's
+  // privileges and limiting the file size. The Windows file layer's words
+  // for such failures are checked in platform_files_win_test.
+  cases.push_back({"output directory not writable", [] {}, testing::BecomeNobodyIfRoot,
+                   locked + "/rom.gba",
+                   "orbent-patch: \"" + locked +
+                       "/\" 폴더에 파일을 만들 수 없습니다: 접근이 거부되었습니다\n"});
+  cases.push_back({"disk full", [] {}, file_size_limit, dir_ / "demo.gba",
+                   "orbent-patch: \"" + output() +
+                       "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다\n"});
+#endif
   for (const Case& c : cases) {
     c.arrange();
     RunResult r = RunCli({c.rom}, io_, c.in_child, exe);
+    tmp_for_case.reset();
     EXPECT_EQ(r.exit_code, 3) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
-    std::filesystem::remove_all(output());
+    fs::remove_all(testing::PathOf(output()));
     EXPECT_TRUE(testing::ListDir(tmp_.path()).empty()) << c.name;
   }
+#ifndef _WIN32
   EXPECT_EQ(testing::ListDir(locked), std::vector<std::string>{"rom.gba"});
+#endif
 }
+
+#ifdef _WIN32
+// What Explorer shows in the program's properties.
+TEST(CliProgramTest, CarriesItsVersionInformation) {
+  std::wstring exe = testing::PathOf(ORBENT_PATCH_EXE).wstring();
+  DWORD ignored = 0;
+  DWORD size = ::GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+  ASSERT_NE(size, 0u);
+  std::vector<uint8_t> info(size);
+  ASSERT_TRUE(::GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+  const std::pair<const wchar_t*, std::string> cases[] = {
+      {L"CompanyName", "가온마당"},
+      {L"ProductName", "Orbent Patcher"},
+      {L"ProductVersion", ProgramVersion()},
+      {L"OriginalFilename", "orbent-patch.exe"},
+  };
+  for (const auto& [name, expected] : cases) {
+    std::wstring key = std::wstring(L"\\StringFileInfo\\041204B0\\") + name;
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueW(info.data(), key.c_str(),
+                                 reinterpret_cast<void**>(&value), &length))
+        << expected;
+    EXPECT_EQ(Utf16ToUtf8(std::wstring(value)).value_or(""), expected);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace orbent

@@ -2,13 +2,17 @@
 // told and checks that the ROM, an earlier output and the temporary
 // directory come through as they should.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -27,7 +31,15 @@
 namespace orbent {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::Bytes;
+using testing::PathOf;
+
+#ifdef EDQUOT
+constexpr int kQuotaExceeded = EDQUOT;
+#else
+constexpr int kQuotaExceeded = ENOSPC;  // Windows' C library has no EDQUOT
+#endif
 
 constexpr const char* kRomName = "rom [1].gba";
 const Bytes kEarlierOutput = {9, 9, 9};
@@ -107,9 +119,10 @@ struct FaultCase {
 
 TEST_F(FaultTest, FailuresLeaveNothingBehind) {
   const std::string kDir =
-      std::regex_replace(work_.path(), std::regex(R"([\[\]().])"), R"(\$&)");
+      std::regex_replace(work_.path(), std::regex(R"([\[\]().\\])"), R"(\$&)");
   const std::string kOut = kDir + R"(모라비네 \(K\) \[v0\.9\]\.gba)";
-  const std::string kTempPatch = ".*/orbent-patcher-[a-z0-9A-Z]{6}/marlock0\\.9\\.cpf";
+  const std::string kTempPatch =
+      R"(.*[/\\]orbent-patcher-[a-z0-9A-Z]{6,}[/\\]marlock0\.9\.cpf)";
   const std::string kRom = kDir + R"(rom \[1\]\.gba)";
 
   const std::string kOutput = std::string(PatchedRomFileName);
@@ -122,7 +135,7 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
        "\"" + kOut + "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다"},
       {"disk full making the output under a hidden name",
        [&](const std::string&) {
-         return Both(HiddenNameRoad(), FailOn("write", kOutput, EDQUOT));
+         return Both(HiddenNameRoad(), FailOn("write", kOutput, kQuotaExceeded));
        },
        "\"" + kOut + "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다"},
       {"flush to disk fails",
@@ -198,12 +211,16 @@ TEST_F(FaultTest, RomRenamedOrRemovedOnceOpenedIsPatchedFromTheCheckedBytes) {
   const Bytes expected =
       testing::ApplyByHand(Bytes(EmbeddedPatch().begin(), EmbeddedPatch().end()), rom_);
   const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
-      {"removed", [](const std::string& rom) { ::unlink(rom.c_str()); }},
+      {"removed", [](const std::string& rom) { fs::remove(PathOf(rom)); }},
+  // Windows replaces no file that a program has open, so there the ROM
+  // cannot be replaced while the job reads it.
+#ifndef _WIN32
       {"replaced by another game",
        [](const std::string& rom) {
          testing::WriteFile(rom + ".new", testing::MakeRom("OTHERGAME", 1 << 20));
-         ::rename((rom + ".new").c_str(), rom.c_str());
+         fs::rename(PathOf(rom + ".new"), PathOf(rom));
        }},
+#endif
   };
   for (const auto& [name, change] : cases) {
     SCOPED_TRACE(name);
@@ -217,6 +234,9 @@ TEST_F(FaultTest, RomRenamedOrRemovedOnceOpenedIsPatchedFromTheCheckedBytes) {
   }
 }
 
+#ifndef _WIN32
+// Windows has no file-size limit to set on a process; its "Disk full" is
+// mapped from ERROR_DISK_FULL (platform_files_win_test).
 TEST_F(FaultTest, FileSizeLimitEndsAsDiskFull) {
   // A real failing write: the kernel refuses to grow a file past the limit,
   // and would end the process with SIGXFSZ unless the engine ignores it.
@@ -238,6 +258,8 @@ TEST_F(FaultTest, FileSizeLimitEndsAsDiskFull) {
   }
 }
 
+// Windows has no signals. Ctrl+C reaches a console program through its
+// control handler, which removes the same files.
 TEST_F(FaultTest, InterruptionsLeaveNothingBehind) {
   struct InterruptCase {
     const char* name;
@@ -269,6 +291,8 @@ TEST_F(FaultTest, InterruptionsLeaveNothingBehind) {
   }
 }
 
+#endif  // !_WIN32
+
 TEST_F(FaultTest, HiddenNameRoadPatchesLikeTheUnnamedOne) {
   platform::SetFaultHookForTesting(HiddenNameRoad());
   for (int run = 0; run < 2; ++run) {  // once new, once replacing
@@ -282,15 +306,24 @@ TEST_F(FaultTest, HiddenNameRoadPatchesLikeTheUnnamedOne) {
 }
 
 TEST_F(FaultTest, UnwritableTempDirectoryIsAnAccessErrorEvenForRoot) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows directory is made unwritable by its access list, which "
+                  "Wine, where this suite runs, does not enforce";
+#else
   testing::OpenUpForEveryone(work_.path());
   ::chmod(tmp_.path().c_str(), 0555);
   testing::ChildResult child = testing::RunJobInChild(rom_path());
   EXPECT_EQ(child.exit_code, 0) << child.report;
   EXPECT_EQ(child.report, "\"" + tmp_.path() + "\" 폴더에 임시 폴더를 만들 수 없습니다: 접근이 거부되었습니다");
   EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{kRomName});
+#endif
 }
 
 TEST_F(FaultTest, PlantedLinksInTheTempDirectoryAreNeverWrittenThrough) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine, where this suite runs, makes no symbolic links for root; the "
+                  "Windows layer creates its files with CREATE_NEW, which never follows one";
+#else
   // Someone else expects the patch under its old fixed name, or guesses at
   // the private directory's name.
   std::string victim = work_ / "victim";
@@ -305,16 +338,22 @@ TEST_F(FaultTest, PlantedLinksInTheTempDirectoryAreNeverWrittenThrough) {
   EXPECT_EQ(testing::ListDir(tmp_.path()),
             (std::vector<std::string>{"marlock0.9.cpf", "orbent-patcher-",
                                       "orbent-patcher-XXXXXX"}));
+#endif
 }
 
 TEST_F(FaultTest, UnusualNamesWork) {
   const char* names[] = {
-      "롬 파일.gba",           "  two  spaces  .gba",         "[a] (b) {c}.gba",
-      "-starts-with-dash.gba", "it's \"quoted\" & $HOME.gba", "no extension"};
+      "롬 파일.gba", "  two  spaces  .gba", "[a] (b) {c}.gba", "-starts-with-dash.gba",
+#ifdef _WIN32
+      "it's 'quoted' & %PATH%.gba",  // a Windows name cannot hold '"'
+#else
+      "it's \"quoted\" & $HOME.gba",
+#endif
+      "no extension"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     std::string sub = work_ / (std::string("dir ") + name);
-    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    ASSERT_TRUE(fs::create_directory(PathOf(sub)));
     std::string rom = sub + "/" + name;
     testing::WriteFile(rom, rom_);
     messages_.texts.clear();
@@ -329,7 +368,14 @@ TEST_F(FaultTest, UnusualNamesWork) {
 TEST_F(FaultTest, VeryLongPaths) {
   // Everything is made relative to the output's directory, so a ROM that can
   // be opened at all can be patched, however close its path is to PATH_MAX.
-  for (size_t length : {3900, 4060}) {
+#ifdef _WIN32
+  // Windows: far past MAX_PATH (260). Wine, which runs this suite, keeps
+  // each path within Linux's PATH_MAX together with its prefix's own path.
+  const size_t lengths[] = {300, 3000};
+#else
+  const size_t lengths[] = {3900, 4060};
+#endif
+  for (size_t length : lengths) {
     SCOPED_TRACE(length);
     std::string deep = testing::DeepDirectory(work_ / (std::to_string(length) + "/"), length);
     ASSERT_FALSE(deep.empty());
@@ -350,20 +396,28 @@ TEST_F(FaultTest, VeryLongPaths) {
 }
 
 size_t OpenDescriptors() {
+#ifdef _WIN32
+  DWORD count = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+  return count;
+#else
   size_t count = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     (void)entry;
     ++count;
   }
   return count;
+#endif
 }
 
+#ifndef _WIN32
 // Bytes handed out by malloc and not yet freed. Resident memory would be a
 // poor measure: the allocator keeps freed blocks for reuse.
 size_t AllocatedBytes() {
   struct mallinfo2 info = ::mallinfo2();
   return info.uordblks + info.hblkhd;
 }
+#endif
 
 TEST_F(FaultTest, AThousandJobsLeaveNothingOver) {
   // Mostly a small patch, to keep the run short, with the built-in one and
@@ -397,11 +451,17 @@ TEST_F(FaultTest, AThousandJobsLeaveNothingOver) {
   };
   run_jobs(50);  // warm up allocator and caches
   size_t fds = OpenDescriptors();
+#ifdef _WIN32
+  // Windows' C library tells nothing about its heap; the handles are counted.
+  run_jobs(1000);
+  EXPECT_EQ(OpenDescriptors(), fds);
+#else
   size_t allocated = AllocatedBytes();
   run_jobs(1000);
   EXPECT_EQ(OpenDescriptors(), fds);
   EXPECT_LT(AllocatedBytes(), allocated + 64 * 1024)
       << "allocated memory grew from " << allocated << " bytes";
+#endif
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
   EXPECT_EQ(testing::ListDir(work_.path()),
             (std::vector<std::string>{"other.gba", kRomName, "small.cpf",

@@ -1,8 +1,10 @@
 #include "patch_job.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -12,12 +14,15 @@
 #include "cpf_patch.h"
 #include "errors.h"
 #include "patch_store.h"
+#include "platform_files.h"
 #include "test_support.h"
 
 namespace orbent {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::Bytes;
+using testing::PathOf;
 
 constexpr size_t kRomSize = 8 * 1024 * 1024;
 constexpr const char* kRomName = "내 롬 [test] (1).gba";
@@ -61,7 +66,8 @@ TEST_F(PatchJobTest, WritesThePatchedCopyBesideTheRom) {
   Bytes output = testing::ReadFile(output_path());
   EXPECT_EQ(output.size(), 12'582'912u);
   EXPECT_TRUE(output == testing::ApplyByHand(patch, rom_));
-  EXPECT_EQ(messages_.texts, std::vector<std::string>{"패치 성공\n" + output_path()});
+  EXPECT_EQ(messages_.texts,
+            std::vector<std::string>{"패치 성공" + std::string(kLineBreak) + output_path()});
 
   // Progress runs over the patch file: one position per record, each the
   // offset of the next record, ending at the end marker.
@@ -85,16 +91,19 @@ TEST_F(PatchJobTest, RomThatIsTheOutputIsRefusedAndKept) {
          testing::WriteFile(output_path(), rom_);
          return output_path();
        }},
+  // Wine, which runs the Windows suite, makes no symbolic links for root.
+#ifndef _WIN32
       {"a symbolic link to the output",
        [this] {
          testing::WriteFile(output_path(), rom_);
-         ::symlink(output_path().c_str(), (work_ / "link.gba").c_str());
+         fs::create_symlink(PathOf(output_path()), PathOf(work_ / "link.gba"));
          return work_ / "link.gba";
        }},
+#endif
       {"a hard link to the output",
        [this] {
          testing::WriteFile(output_path(), rom_);
-         ::link(output_path().c_str(), (work_ / "hard.gba").c_str());
+         fs::create_hard_link(PathOf(output_path()), PathOf(work_ / "hard.gba"));
          return work_ / "hard.gba";
        }},
   };
@@ -108,16 +117,15 @@ TEST_F(PatchJobTest, RomThatIsTheOutputIsRefusedAndKept) {
     EXPECT_EQ(messages_.texts, std::vector<std::string>{kRomIsOutputMessage});
     EXPECT_EQ(testing::ReadFile(output_path()), rom_);
     EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
-    for (const char* extra : {"link.gba", "hard.gba"}) ::unlink((work_ / extra).c_str());
-    ::unlink(output_path().c_str());
+    for (const char* extra : {"link.gba", "hard.gba"}) fs::remove(PathOf(work_ / extra));
+    fs::remove(PathOf(output_path()));
   }
   ExpectCleanAfterwards({kRomName});
 }
 
 TEST_F(PatchJobTest, NonRegularFilesAreNeverWaitedOn) {
   // Opening a FIFO for reading would wait for a writer that never comes.
-  std::string fifo = work_ / "fifo.gba";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::string fifo = testing::MakeNonRegularFile(work_);
   EXPECT_EQ(RunPatchJobDetailed(fifo, progress_, messages_).outcome,
             PatchJobOutcome::WrongRom);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{kWrongRomMessage});
@@ -130,7 +138,7 @@ TEST_F(PatchJobTest, NonRegularFilesAreNeverWaitedOn) {
   } catch (const IoError& e) {
     EXPECT_EQ(std::string(e.what()), "\"" + fifo + "\" 파일을 열 수 없습니다: 일반 파일이 아닙니다");
   }
-  ::unlink(fifo.c_str());
+  if (fifo.starts_with(work_.path())) fs::remove(PathOf(fifo));
   ExpectCleanAfterwards({kRomName});
 }
 
@@ -162,7 +170,7 @@ TEST_F(PatchJobTest, OversizedPatchIsRefusedBeforeItIsRead) {
   testing::ScratchDir patches;
   std::string huge = patches / "huge.cpf";
   testing::WriteFile(huge, testing::MakeCpf(1024, {}));
-  ASSERT_EQ(::truncate(huge.c_str(), (129ll << 20)), 0);
+  fs::resize_file(PathOf(huge), 129ull << 20);
   PatchJobOptions options;
   options.patch_path = huge;
   try {
@@ -201,13 +209,15 @@ TEST_F(PatchJobTest, WrongOrMissingRomWritesNothing) {
 }
 
 TEST_F(PatchJobTest, ReadOnlyRomGivesAWritableOutput) {
-  ::chmod(rom_path().c_str(), 0444);
+  // On Windows the read-only attribute; the standard library shows it as
+  // permission bits without write.
+  const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read |
+                              fs::perms::others_read;
+  fs::permissions(PathOf(rom_path()), kReadOnly, fs::perm_options::replace);
   ASSERT_EQ(Run().outcome, PatchJobOutcome::Finished);
-  struct stat st;
-  ASSERT_EQ(::stat(output_path().c_str(), &st), 0);
-  EXPECT_NE(st.st_mode & S_IWUSR, 0u);
-  ASSERT_EQ(::stat(rom_path().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_NE(fs::status(PathOf(output_path())).permissions() & fs::perms::owner_write,
+            fs::perms::none);
+  EXPECT_EQ(fs::status(PathOf(rom_path())).permissions() & fs::perms::all, kReadOnly);
   ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
 }
 
@@ -218,6 +228,9 @@ TEST_F(PatchJobTest, ReplacesAWritableEarlierOutput) {
 }
 
 TEST_F(PatchJobTest, UmaskDecidesANewOutputsModeAndAReplacedOneKeepsItsOwn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no umask and no permission bits to keep";
+#else
   struct ModeCase {
     const char* name;
     mode_t umask;
@@ -248,6 +261,7 @@ TEST_F(PatchJobTest, UmaskDecidesANewOutputsModeAndAReplacedOneKeepsItsOwn) {
     EXPECT_EQ(static_cast<size_t>(st.st_size), 12'582'912u);
   }
   ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
+#endif
 }
 
 TEST_F(PatchJobTest, FailuresLeaveEarlierOutputAndNoTemporaryFiles) {
@@ -262,10 +276,12 @@ TEST_F(PatchJobTest, FailuresLeaveEarlierOutputAndNoTemporaryFiles) {
       {"read-only earlier output",
        [this] {
          testing::WriteFile(output_path(), {7, 7});
-         ::chmod(output_path().c_str(), 0444);
+         fs::permissions(PathOf(output_path()), fs::perms::owner_read,
+                         fs::perm_options::replace);
        },
        [this] { Run(); }, "\"" + output_path() + "\" 파일에 쓸 수 없습니다: 접근이 거부되었습니다"},
-      {"directory at the output name", [this] { ::mkdir(output_path().c_str(), 0755); },
+      {"directory at the output name",
+       [this] { fs::create_directory(PathOf(output_path())); },
        [this] { Run(); }, "\"" + output_path() + "\" 파일을 바꿀 수 없습니다: 접근이 거부되었습니다"},
       {"damaged patch file",
        [&] {
@@ -284,7 +300,7 @@ TEST_F(PatchJobTest, FailuresLeaveEarlierOutputAndNoTemporaryFiles) {
     c.arrange();
     Bytes before;
     bool output_was_file =
-        testing::Exists(output_path()) && !std::filesystem::is_directory(output_path());
+        testing::Exists(output_path()) && !fs::is_directory(PathOf(output_path()));
     if (output_was_file) before = testing::ReadFile(output_path());
     try {
       c.run();
@@ -298,8 +314,8 @@ TEST_F(PatchJobTest, FailuresLeaveEarlierOutputAndNoTemporaryFiles) {
     EXPECT_EQ(testing::ListDir(work_.path()),
               (std::vector<std::string>{kRomName, std::string(PatchedRomFileName)}));
     // Put the output name back to nothing for the next case.
-    ::chmod(output_path().c_str(), 0755);
-    std::filesystem::remove_all(output_path());
+    fs::permissions(PathOf(output_path()), fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(PathOf(output_path()));
   }
   ExpectCleanAfterwards({kRomName});
 }
@@ -310,13 +326,17 @@ TEST_F(PatchJobTest, MissingTempDirectoryIsAClearError) {
     Run();
     FAIL() << "no error";
   } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()), "\"" +
-                                         (tmp_ / "not-there/") + "\" 폴더에 임시 폴더를 만들 수 없습니다: 파일이나 폴더가 없습니다");
+    EXPECT_EQ(std::string(e.what()), "\"" + (tmp_ / "not-there") + testing::kSeparator +
+                                         "\" 폴더에 임시 폴더를 만들 수 없습니다: 파일이나 폴더가 없습니다");
   }
   ExpectCleanAfterwards({kRomName});
 }
 
 TEST_F(PatchJobTest, UnwritableDirectoryIsAnAccessErrorEvenForRoot) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows directory is made unwritable by its access list, which "
+                  "Wine, where this suite runs, does not enforce";
+#else
   testing::OpenUpForEveryone(tmp_.path());
   ::chmod(work_.path().c_str(), 0555);
   testing::ChildResult child = testing::RunJobInChild(rom_path());
@@ -324,21 +344,22 @@ TEST_F(PatchJobTest, UnwritableDirectoryIsAnAccessErrorEvenForRoot) {
   EXPECT_EQ(child.report,
             "\"" + work_.path() + "\" 폴더에 파일을 만들 수 없습니다: 접근이 거부되었습니다");
   ExpectCleanAfterwards({kRomName});
+#endif
 }
 
 TEST_F(PatchJobTest, RomPathWithoutDirectoryWritesIntoTheCurrentDirectory) {
-  char saved[4096];
-  ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
-  ASSERT_EQ(::chdir(work_.path().c_str()), 0);
+  fs::path saved = fs::current_path();
+  fs::current_path(PathOf(work_.path()));
   PatchJobResult result = RunPatchJobDetailed(kRomName, progress_, messages_);
-  ASSERT_EQ(::chdir(saved), 0);
+  fs::current_path(saved);
   EXPECT_EQ(result.outcome, PatchJobOutcome::Finished);
   EXPECT_EQ(result.output_path, std::string(PatchedRomFileName));
-  EXPECT_EQ(messages_.texts,
-            std::vector<std::string>{"패치 성공\n" + std::string(PatchedRomFileName)});
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"패치 성공" + std::string(kLineBreak) +
+                                                      std::string(PatchedRomFileName)});
   ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
 }
 
+#ifndef _WIN32
 // Looks into the temporary directory at the moment the patch is being read.
 class TempDirectoryProbe : public ProgressSink {
  public:
@@ -370,8 +391,19 @@ TEST_F(PatchJobTest, PatchIsWrittenIntoAPrivateDirectory) {
             (std::vector<std::string>{"orbent-patcher- 448", "marlock0.9.cpf 384"}));
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
 }
+#endif  // Windows: its access list is checked in platform_files_win_test.
 
-TEST(OutputPathTest, UsesTheDirectoryUpToTheLastSlash) {
+TEST(OutputPathTest, UsesTheDirectoryUpToTheLastSeparator) {
+#ifdef _WIN32
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\roms\\a.gba", "C:\\roms\\모라비네 (K) [v0.9].gba"},
+      {"C:\\a.gba", "C:\\모라비네 (K) [v0.9].gba"},
+      {"C:a.gba", "C:모라비네 (K) [v0.9].gba"},  // the current directory of drive C
+      {"a.gba", "모라비네 (K) [v0.9].gba"},
+      {"\\\\server\\share\\a.gba", "\\\\server\\share\\모라비네 (K) [v0.9].gba"},
+      {"rel/sub/-a.gba", "rel/sub/모라비네 (K) [v0.9].gba"},  // Windows takes '/' too
+  };
+#else
   const std::pair<const char*, const char*> cases[] = {
       {"/home/u/roms/a.gba", "/home/u/roms/모라비네 (K) [v0.9].gba"},
       {"/a.gba", "/모라비네 (K) [v0.9].gba"},
@@ -379,6 +411,7 @@ TEST(OutputPathTest, UsesTheDirectoryUpToTheLastSlash) {
       {"dir\\a.gba", "모라비네 (K) [v0.9].gba"},  // a backslash is a letter here
       {"rel/sub/-a.gba", "rel/sub/모라비네 (K) [v0.9].gba"},
   };
+#endif
   for (const auto& [rom, output] : cases) EXPECT_EQ(OutputPathFor(rom), output) << rom;
 }
 

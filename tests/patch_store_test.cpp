@@ -1,8 +1,12 @@
 #include "patch_store.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
+
+#include <filesystem>
 
 #include "errors.h"
 #include "test_support.h"
@@ -21,9 +25,11 @@ TEST(PatchStoreTest, ExtractsTheBuiltInPatchByteForByte) {
   EXPECT_EQ(written, testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE));
   ASSERT_GE(written.size(), 4u);
   EXPECT_EQ(std::string(written.end() - 4, written.end()), "#EOF");
+#ifndef _WIN32  // Windows: its access list is checked in platform_files_win_test.
   struct stat st;
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // the patch is nobody else's business
+#endif
 }
 
 TEST(PatchStoreTest, UnknownResourceIsAnErrorAndWritesNothing) {
@@ -41,15 +47,26 @@ TEST(PatchStoreTest, NeverWritesThroughSomethingAlreadyThere) {
   testing::ScratchDir dir;
   std::string victim = dir / "victim";
   testing::WriteFile(victim, {1, 2, 3});
+#ifndef _WIN32  // Wine, where the Windows suite runs, makes no symbolic links for root.
   std::string link = dir / "link.cpf";
   ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
-
   EXPECT_THROW(ExtractResourceToFile("CPF", "PATCH", link), IoError);
+#endif
   EXPECT_THROW(ExtractResourceToFile("CPF", "PATCH", victim), IoError);
   EXPECT_EQ(testing::ReadFile(victim), (Bytes{1, 2, 3}));
 }
 
 TEST(PatchStoreTest, TempDirectoryComesFromTmpdirAndEndsWithSeparator) {
+#ifdef _WIN32
+  {
+    testing::TmpDirOverride tmp("C:\\temp\\x");
+    EXPECT_EQ(GetTempDirectory(), "C:\\temp\\x\\");
+  }
+  {
+    testing::TmpDirOverride tmp("C:\\temp\\한글\\");
+    EXPECT_EQ(GetTempDirectory(), "C:\\temp\\한글\\");
+  }
+#else
   {
     testing::TmpDirOverride tmp("/var/tmp/x");
     EXPECT_EQ(GetTempDirectory(), "/var/tmp/x/");
@@ -62,6 +79,7 @@ TEST(PatchStoreTest, TempDirectoryComesFromTmpdirAndEndsWithSeparator) {
     testing::TmpDirOverride tmp("");
     EXPECT_EQ(GetTempDirectory(), "/tmp/");
   }
+#endif
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // sinks that record what they are given.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,6 +19,15 @@ namespace orbent::testing {
 
 using Bytes = std::vector<uint8_t>;
 
+// The system's path separator, which ScratchDir paths end with.
+inline constexpr char kSeparator =
+    static_cast<char>(std::filesystem::path::preferred_separator);
+
+// The engine's paths are UTF-8 strings; std::filesystem wants them said so,
+// or Windows would read them in its ANSI code page. On Windows a long
+// absolute path also gets the \\?\ prefix that lifts the 260-character limit.
+std::filesystem::path PathOf(const std::string& utf8_path);
+
 // A fresh directory under the system temp directory, removed with its
 // content (permissions restored first) when the object goes away.
 class ScratchDir {
@@ -26,7 +36,7 @@ class ScratchDir {
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
-  // Ends with '/'.
+  // Ends with kSeparator.
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + name; }
 
@@ -34,7 +44,8 @@ class ScratchDir {
   std::string path_;
 };
 
-// Points $TMPDIR somewhere else for one scope.
+// Points the temporary directory ($TMPDIR; %TMP% on Windows) somewhere else
+// for one scope, for this process and the programs it starts.
 class TmpDirOverride {
  public:
   explicit TmpDirOverride(const std::string& dir);
@@ -72,14 +83,38 @@ class RecordingProgress : public ProgressSink {
   std::vector<int32_t> positions;
 };
 
+// A path to something that is not a regular file, which reading could wait
+// on: a FIFO made in `dir`, or on Windows, which has no FIFOs among files,
+// the NUL device.
+std::string MakeNonRegularFile(const ScratchDir& dir);
+
+// What a program run by RunProgram did.
+struct ProgramResult {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program `exe` with `args` (UTF-8; the program's name is added),
+// its stdout and stderr going to files in `scratch_dir`, which are read and
+// removed afterwards. The program inherits this process's environment.
+// `in_child` runs in the new process just before the program starts (to set
+// limits or the user, or to replace stdout); POSIX only, as Windows makes
+// processes without a moment in between.
+ProgramResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                         const std::string& scratch_dir,
+                         const std::function<void()>& in_child = {});
+
+#ifndef _WIN32
 // In a child process: gives up root's privileges for those of "nobody", so
 // permission failures are real (exits with 125 if that fails). Does nothing
-// for other users.
+// for other users. POSIX only.
 void BecomeNobodyIfRoot();
 
 // Runs `body` in a child process, by default without root's privileges (as
 // "nobody" when the suite runs as root) so permission failures are real.
 // Returns the child's exit code and whatever it wrote through `report`.
+// POSIX only: Windows cannot run a part of this program in a new process.
 struct ChildResult {
   int exit_code;
   std::string report;
@@ -92,10 +127,11 @@ ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
 // 1 when it threw nothing.
 ChildResult RunJobInChild(const std::string& rom_path, bool drop_privileges = true,
                           const std::function<void()>& setup = {});
+#endif
 
 // Makes nested directories under `base` (which must exist, or be created
 // as the first level) until the path is `length` bytes long; returns it with
-// a trailing '/', or "" on failure.
+// a trailing kSeparator, or "" on failure.
 std::string DeepDirectory(std::string base, size_t length);
 
 // A world-traversable scratch directory, for files the unprivileged child
