@@ -59,7 +59,8 @@ TEST(WindowsErrorTest, SystemCodesBecomeTheEngineFaults) {
       {ERROR_CRC, FileFault::kSystem},
   };
   for (const auto& [code, fault] : cases) {
-    EXPECT_EQ(static_cast<int>(FaultFromWindowsError(code)), static_cast<int>(fault)) << code;
+    EXPECT_EQ(static_cast<int>(FaultFromWindowsError(code)), static_cast<int>(fault))
+        << code;
   }
   // Anything else keeps its number and the system's own sentence, for a
   // search or a support request.

@@ -19,7 +19,8 @@ void ConsoleWriter::WriteLine(std::FILE* stream, const std::string& text) {
   // everywhere.
   std::string lines;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+    bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+    if (!crlf) lines += text[i];
   }
   if (lines.empty() || lines.back() != '\n') lines += '\n';
   errno = 0;

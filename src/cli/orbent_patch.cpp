@@ -73,8 +73,7 @@ int Patch(const std::string& rom_path, const std::string& patch_path,
   PatchJobOptions options;
   options.patch_path = patch_path;
   options.unreadable_rom_is_error = true;
-  PatchJobResult result =
-      RunPatchJobDetailed(rom_path, progress, messages, options);
+  PatchJobResult result = RunPatchJobDetailed(rom_path, progress, messages, options);
 
   if (result.outcome == PatchJobOutcome::Finished) {
     progress.Complete();
@@ -166,7 +165,8 @@ int RunOrbentPatch(const std::vector<std::string>& args) {
     return kExitError;
   }
   if (!out.error().empty()) {
-    WriteText(stderr, std::string(kProgram) + "메시지를 쓸 수 없습니다: " + out.error() + "\n");
+    WriteText(stderr,
+              std::string(kProgram) + "메시지를 쓸 수 없습니다: " + out.error() + "\n");
     return kExitError;
   }
   return status;

@@ -466,8 +466,8 @@ void RequireReplaceable(const std::wstring& wide, const std::string& destination
   if (!probe.valid()) {
     DWORD error = ::GetLastError();
     ThrowWindowsError(
-        error == ERROR_SHARING_VIOLATION ? FileAction::kReplace : FileAction::kWrite, destination,
-        error);
+        error == ERROR_SHARING_VIOLATION ? FileAction::kReplace : FileAction::kWrite,
+        destination, error);
   }
 }
 
