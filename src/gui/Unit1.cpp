@@ -368,7 +368,7 @@ void TForm1::Image1MouseMove(int x, int y) {
   Shape1->setVisible(ui::HotspotShows({r.left(), r.top(), r.width(), r.height()}, x, y));
 }
 
-void TForm1::Shape1MouseDown() { OpenInBrowser(QString::fromUtf8(HomepageUrl)); }
+void TForm1::Shape1MouseDown() { OpenInBrowser(QString::fromUtf8(ui::HomepageUrl)); }
 
 void TForm1::OpenInBrowser(const QString& url) {
   if (!services_.OpenUrl(QUrl(url))) {

@@ -16,7 +16,7 @@ namespace {
 const QPoint kOutside(10, 10);
 const QPoint kInside(560, 368);
 
-QUrl Homepage() { return QUrl(QString::fromUtf8(orbent::gui::HomepageUrl)); }
+QUrl Homepage() { return QUrl(QString::fromUtf8(orbent::ui::HomepageUrl)); }
 
 // The pointer goes through the window, as the platform's events do, so Qt
 // itself decides which control gets each event, keeps the pressed control

@@ -4,8 +4,8 @@
 #error "ORBENT_HOMEPAGE_URL must be defined by the build"
 #endif
 
-namespace orbent::gui {
+namespace orbent::ui {
 
 const char* const HomepageUrl = ORBENT_HOMEPAGE_URL;
 
-}  // namespace orbent::gui
+}  // namespace orbent::ui

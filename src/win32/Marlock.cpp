@@ -1,0 +1,36 @@
+// Orbent Patcher's main module on Windows: starts COM for the UI thread,
+// creates the window and runs the message loop until the window closes.
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <exception>
+
+#include "Unit1.h"
+#include "error_box_text.h"
+#include "message_loop.h"
+#include "system_gui_services.h"
+#include "wide_text.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
+  orbent::win32::SystemGuiServices services;
+  // A single-threaded apartment for the window's thread, with OLE's drag and
+  // drop and clipboard, which the shell's dialogs and the rich edit use.
+  if (FAILED(OleInitialize(nullptr))) {
+    services.ShowError(nullptr, L"COM cannot be initialised.");
+    return 1;
+  }
+  int exit_code = 1;
+  try {
+    orbent::win32::TForm1 form1(services);
+    ShowWindow(form1.hwnd(), show_command);
+    UpdateWindow(form1.hwnd());
+    exit_code = orbent::win32::RunMessageLoop(form1);
+  } catch (const std::exception& error) {
+    // The window could not be made; nothing is left to keep open.
+    services.ShowError(nullptr,
+                       orbent::win32::Wide(orbent::ui::ErrorBoxText(error.what())));
+  }
+  OleUninitialize();
+  return exit_code;
+}

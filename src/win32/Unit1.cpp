@@ -1,0 +1,666 @@
+#include "Unit1.h"
+
+#include <commctrl.h>
+#include <richedit.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "background_picture.h"
+#include "error_box_text.h"
+#include "homepage_url.h"
+#include "hotspot.h"
+#include "page_flow.h"
+#include "patch_job.h"
+#include "wide_text.h"
+#include "win_gui_services.h"
+#include "win_sinks.h"
+#include "window_font.h"
+#include "window_texts.h"
+
+namespace orbent::win32 {
+
+namespace {
+
+constexpr const wchar_t* kFormClass = L"OrbentPatcherForm";
+constexpr const wchar_t* kPageClass = L"OrbentPatcherPage";
+constexpr const wchar_t* kPictureClass = L"OrbentPatcherPicture";
+constexpr const wchar_t* kShapeClass = L"OrbentPatcherShape";
+constexpr const wchar_t* kGateOwnerProperty = L"OrbentPatcher.Form1";
+
+// Single border, not resizable, system menu and minimise only.
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                             WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+
+// Control ids start clear of IDOK and IDCANCEL, which IsDialogMessage sends
+// for Enter and Esc: no button of the window is a default or cancel button.
+constexpr int kFirstControlId = 100;
+
+// The longest path Windows allows, with room for its terminating zero.
+constexpr DWORD kPathBufferChars = 32768;
+
+constexpr COLORREF kStandInColor = RGB(0xff, 0xe0, 0x82);
+
+// Window procedure of the three panes below any gate: they keep the arrow
+// keys (to scroll) but leave Tab, Enter and Esc to the dialog keys, as a
+// read-only text should. Nor is their text selected whole when Tab reaches
+// them, which would scroll the terms to their end.
+LRESULT CALLBACK PaneKeysProc(HWND pane, UINT message, WPARAM wparam, LPARAM lparam,
+                              UINT_PTR, DWORD_PTR) {
+  LRESULT result = DefSubclassProc(pane, message, wparam, lparam);
+  if (message == WM_GETDLGCODE) result &= ~(DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
+  return result;
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(),
+                                                      static_cast<int>(text.size()))));
+  return text;
+}
+
+// The pane texts separate lines with "\n"; Windows' controls want "\r\n".
+std::wstring WithWindowsLineBreaks(std::string_view text) {
+  std::wstring wide = Wide(text);
+  std::wstring result;
+  for (wchar_t c : wide) {
+    if (c == L'\n') result += L'\r';
+    result += c;
+  }
+  return result;
+}
+
+bool IsMouseButtonDown(UINT message) {
+  return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
+         message == WM_MBUTTONDOWN || message == WM_XBUTTONDOWN;
+}
+
+}  // namespace
+
+void TForm1::RegisterWindowClasses() {
+  static const bool registered = [] {
+    // The rich edit control's newest class, RICHEDIT50W, lives in Msftedit.
+    if (LoadLibraryW(L"Msftedit.dll") == nullptr) {
+      throw std::runtime_error("Msftedit.dll: the rich edit control cannot be loaded");
+    }
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    const auto add = [instance](const wchar_t* name, WNDPROC proc, HCURSOR cursor,
+                                HICON icon, HICON small_icon) {
+      WNDCLASSEXW c{};
+      c.cbSize = sizeof c;
+      c.lpfnWndProc = proc;
+      c.hInstance = instance;
+      c.hCursor = cursor;
+      c.hIcon = icon;
+      c.hIconSm = small_icon;
+      c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+      c.lpszClassName = name;
+      if (RegisterClassExW(&c) == 0) throw std::runtime_error("RegisterClassExW failed");
+    };
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    HICON icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0,
+                                               0, LR_DEFAULTSIZE));
+    HICON small_icon = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                   GetSystemMetrics(SM_CYSMICON), 0));
+    add(kFormClass, FormWndProc, arrow, icon, small_icon);
+    add(kPageClass, PageWndProc, arrow, nullptr, nullptr);
+    add(kPictureClass, PictureWndProc, arrow, nullptr, nullptr);
+    // No CS_DBLCLKS: the second press of a double-click arrives as a press.
+    add(kShapeClass, ShapeWndProc, LoadCursorW(nullptr, IDC_HAND), nullptr, nullptr);
+    return true;
+  }();
+  (void)registered;
+}
+
+TForm1::TForm1(WinGuiServices& services, bool stand_in_patch) : services_(services) {
+  RegisterWindowClasses();
+  CreateWindowExW(kFormExStyle, kFormClass, Wide(ui::kApplicationTitle).c_str(), kFormStyle,
+                  CW_USEDEFAULT, CW_USEDEFAULT, ui::kClientWidth, ui::kClientHeight,
+                  nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  if (Form1 == nullptr) throw std::runtime_error("CreateWindowExW failed for the window");
+  CreateControls(stand_in_patch);
+  ApplyDpi(DpiOfWindow(Form1), nullptr);
+  RunHandler([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+  if (Form1 != nullptr) DestroyWindow(Form1);
+}
+
+TForm1* TForm1::FromWindow(HWND window) {
+  return reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+HWND TForm1::CreateChild(std::string_view name, const wchar_t* window_class,
+                         const std::wstring& text, DWORD style, DWORD ex_style,
+                         const ui::Rect& bounds, HWND parent) {
+  const int id = kFirstControlId + static_cast<int>(placed_.size());
+  HWND child = CreateWindowExW(ex_style, window_class, text.c_str(),
+                               WS_CHILD | WS_CLIPSIBLINGS | style, bounds.left, bounds.top,
+                               bounds.width, bounds.height, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               GetModuleHandleW(nullptr), this);
+  if (child == nullptr) {
+    throw std::runtime_error("CreateWindowExW failed for " +
+                             (name.empty() ? std::string("a page") : std::string(name)));
+  }
+  placed_.push_back({name, child, bounds});
+  return child;
+}
+
+HWND TForm1::CreateControl(const ui::ControlSpec& spec, HWND parent) {
+  const DWORD tab_stop = spec.tab_order != ui::kNoTabStop ? WS_TABSTOP : 0;
+  const DWORD enabled = spec.enabled ? 0 : WS_DISABLED;
+  const std::wstring text = Wide(spec.text);
+  const auto child = [&](const wchar_t* window_class, const std::wstring& caption,
+                         DWORD style, DWORD ex_style) {
+    return CreateChild(spec.name, window_class, caption, WS_VISIBLE | style | enabled,
+                       ex_style, spec.bounds, parent);
+  };
+  switch (spec.kind) {
+    case ui::ControlKind::kPicture:
+      return child(kPictureClass, L"", 0, 0);
+    case ui::ControlKind::kShape: {
+      HWND shape = child(kShapeClass, L"", 0, 0);
+      ShowWindow(shape, SW_HIDE);  // shown only while the pointer is over it
+      return shape;
+    }
+    case ui::ControlKind::kNotebook:
+      return child(kPageClass, L"", WS_TABSTOP, WS_EX_CONTROLPARENT);
+    case ui::ControlKind::kGroupBox:
+      return child(WC_BUTTONW, text, BS_GROUPBOX, 0);
+    case ui::ControlKind::kButton:
+      return child(WC_BUTTONW, text, BS_PUSHBUTTON | tab_stop, 0);
+    case ui::ControlKind::kTextPane: {
+      // No horizontal scrolling, so the lines wrap at the pane's width; the
+      // vertical scroll bar shows only while the text does not fit. A drop
+      // on a pane goes to the window.
+      HWND pane = child(MSFTEDIT_CLASS, WithWindowsLineBreaks(spec.text),
+                        WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_NOOLEDRAGDROP | tab_stop,
+                        WS_EX_CLIENTEDGE);
+      SetWindowSubclass(pane, PaneKeysProc, 0, 0);
+      return pane;
+    }
+    case ui::ControlKind::kLabel:
+      return child(WC_STATICW, text, SS_LEFT | SS_NOPREFIX, 0);
+    case ui::ControlKind::kEdit:
+      return child(WC_EDITW, text, ES_AUTOHSCROLL | ES_READONLY | tab_stop, WS_EX_CLIENTEDGE);
+    case ui::ControlKind::kProgressBar: {
+      HWND bar = child(PROGRESS_CLASSW, L"", 0, 0);
+      SendMessageW(bar, PBM_SETRANGE32, 0, 100);
+      SendMessageW(bar, PBM_SETPOS, 0, 0);
+      return bar;
+    }
+  }
+  throw std::logic_error("unknown control kind for " + std::string(spec.name));
+}
+
+void TForm1::CreateControls(bool stand_in_patch) {
+  // Window controls, bottom to top: each new one goes above the others.
+  for (const ui::ControlSpec& spec : ui::WindowControls()) {
+    HWND control = CreateControl(spec, Form1);
+    SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  Image1 = Control("Image1");
+  Shape1 = Control("Shape1");
+  Notebook1 = Control("Notebook1");
+
+  // The pages, stacked in the notebook, each filled by its group box. The
+  // dialog keys walk a page's controls in the order they were made, so they
+  // are made in tab order; the group box lies under them all.
+  const ui::Rect& notebook = ui::FindControl("Notebook1").bounds;
+  const ui::Rect page_bounds{0, 0, notebook.width, notebook.height};
+  for (const ui::PageSpec& page_spec : ui::Pages()) {
+    HWND page = CreateChild({}, kPageClass, Wide(page_spec.caption), 0, WS_EX_CONTROLPARENT,
+                            page_bounds, Notebook1);
+    pages_.push_back(page);
+    std::vector<const ui::ControlSpec*> in_tab_order;
+    for (const ui::ControlSpec& spec : page_spec.controls) in_tab_order.push_back(&spec);
+    std::ranges::stable_sort(in_tab_order, {}, [](const ui::ControlSpec* c) {
+      return c->tab_order == ui::kNoTabStop ? INT_MAX : c->tab_order;
+    });
+    for (const ui::ControlSpec* spec : in_tab_order) CreateControl(*spec, page);
+    HWND box = CreateControl(page_spec.group_box, page);
+    SetWindowPos(box, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  Button1 = Control("Button1");
+  Button2 = Control("Button2");
+  Button3 = Control("Button3");
+  Button4 = Control("Button4");
+  Button5 = Control("Button5");
+  RichEdit1 = Control("RichEdit1");
+  Edit1 = Control("Edit1");
+  ProgressBar1 = Control("ProgressBar1");
+
+  if (stand_in_patch) {
+    Label2 = CreateControl(ui::StandInNotice(), Form1);
+    SetWindowLongPtrW(Label2, GWL_STYLE,
+                      GetWindowLongPtrW(Label2, GWL_STYLE) | SS_CENTER | SS_CENTERIMAGE);
+    SetWindowPos(Label2, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+HWND TForm1::Control(std::string_view name) const {
+  for (const Placed& p : placed_) {
+    if (p.name == name) return p.hwnd;
+  }
+  return nullptr;
+}
+
+std::string_view TForm1::ActivePage() const { return ui::Pages()[active_page_].caption; }
+
+void TForm1::ApplyDpi(int dpi, const RECT* suggested) {
+  dpi_ = dpi;
+  HFONT old_font = font_;
+  font_ = CreateWindowFont(dpi);
+  HBITMAP old_background = background_;
+  background_ = LoadBackgroundPicture(Scale(ui::kClientWidth, dpi), Scale(ui::kClientHeight, dpi));
+  for (const Placed& p : placed_) {
+    const RECT r = Scale(p.bounds, dpi);
+    SetWindowPos(p.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(p.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    InvalidateRect(p.hwnd, nullptr, TRUE);
+  }
+  if (old_font != nullptr) DeleteObject(old_font);
+  if (old_background != nullptr) DeleteObject(old_background);
+
+  const SIZE outer = WindowSizeForClient(
+      {Scale(ui::kClientWidth, dpi), Scale(ui::kClientHeight, dpi)}, kFormStyle, kFormExStyle,
+      dpi);
+  POINT origin;
+  if (suggested != nullptr) {
+    origin = {suggested->left, suggested->top};
+  } else {
+    // Centred on the screen the window opens on.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(Form1, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    origin = {work.left + (work.right - work.left - outer.cx) / 2,
+              work.top + (work.bottom - work.top - outer.cy) / 2};
+  }
+  SetWindowPos(Form1, nullptr, origin.x, origin.y, outer.cx, outer.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  // Where the frame turns out thicker or thinner than computed (a system
+  // that draws it at another DPI), the client area is made exact.
+  RECT window, client;
+  GetWindowRect(Form1, &window);
+  GetClientRect(Form1, &client);
+  const int width = Scale(ui::kClientWidth, dpi) + (window.right - window.left) - client.right;
+  const int height = Scale(ui::kClientHeight, dpi) + (window.bottom - window.top) - client.bottom;
+  if (width != window.right - window.left || height != window.bottom - window.top) {
+    SetWindowPos(Form1, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void TForm1::RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    // An exception cannot cross a window procedure, so every handler ends
+    // here: the error box, and the window stays as it was.
+    services_.ShowError(Form1, Wide(ui::ErrorBoxText(error.what())));
+  }
+}
+
+bool TForm1::PreTranslateMessage(MSG& msg) {
+  if (Form1 == nullptr) return false;
+  const HWND focus = GetFocus();
+  // Enter presses the focused button, as everywhere on Windows, though the
+  // window has no default button.
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && focus != nullptr &&
+      IsChild(Form1, focus) &&
+      (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON)) {
+    SendMessageW(focus, BM_CLICK, 0, 0);
+    return true;
+  }
+  return IsDialogMessageW(Form1, &msg) != FALSE;
+}
+
+HWND TForm1::FirstControlInTabOrder(std::size_t page) const {
+  const ui::ControlSpec* first = nullptr;
+  for (const ui::ControlSpec& spec : ui::Pages()[page].controls) {
+    if (spec.tab_order == ui::kNoTabStop || !IsWindowEnabled(Control(spec.name))) continue;
+    if (first == nullptr || spec.tab_order < first->tab_order) first = &spec;
+  }
+  return first != nullptr ? Control(first->name) : nullptr;
+}
+
+void TForm1::ShowPage(std::string_view caption) {
+  std::vector<std::string_view> captions;
+  for (const ui::PageSpec& page : ui::Pages()) captions.push_back(page.caption);
+  const std::optional<std::size_t> found = ui::FindPage(captions, caption);
+  if (!found) return;
+  active_page_ = *found;
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    ShowWindow(pages_[i], i == active_page_ ? SW_SHOW : SW_HIDE);
+  }
+  // Only the patch page takes a dropped file; elsewhere the pointer says no.
+  DragAcceptFiles(Form1, ui::PageTakesDroppedFile(ActivePage()) ? TRUE : FALSE);
+  focus_ = FirstControlInTabOrder(active_page_);
+  if (focus_ != nullptr && GetActiveWindow() == Form1) SetFocus(focus_);
+}
+
+void TForm1::Close() {
+  // Posted, so the handler that closes returns before its control goes.
+  PostMessageW(Form1, WM_CLOSE, 0, 0);
+}
+
+// --- Window procedures ---------------------------------------------------
+
+LRESULT CALLBACK TForm1::FormWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    form->Form1 = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  TForm1* form = FromWindow(window);
+  if (form == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+  return form->HandleFormMessage(message, wparam, lparam);
+}
+
+LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND: {
+      if (HIWORD(wparam) != BN_CLICKED) break;
+      const auto button = reinterpret_cast<HWND>(lparam);
+      if (button == Button1) RunHandler([this] { Button1Click(); });
+      else if (button == Button2) RunHandler([this] { Button2Click(); });
+      else if (button == Button3) RunHandler([this] { Button3Click(); });
+      else if (button == Button4) RunHandler([this] { Button4Click(); });
+      else if (button == Button5) RunHandler([this] { Button5Click(); });
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return reinterpret_cast<LRESULT>(
+          ControlColor(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam)));
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(Form1, focus)) focus_ = focus;
+      } else {
+        // The focus goes back where it was, or at first to the terms pane.
+        if (focus_ == nullptr || !IsWindowEnabled(focus_)) {
+          focus_ = FirstControlInTabOrder(active_page_);
+        }
+        if (focus_ != nullptr) SetFocus(focus_);
+      }
+      return 0;
+    case WM_DROPFILES:
+      RunHandler([this, wparam] { TakeDroppedFiles(reinterpret_cast<HDROP>(wparam)); });
+      return 0;
+    case WM_DPICHANGED:
+      RunHandler([this, wparam, lparam] {
+        ApplyDpi(LOWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+      });
+      return 0;
+    case WM_CLOSE:
+      RunHandler([this] { FormClose(); });
+      DestroyWindow(Form1);
+      return 0;
+    case WM_NCDESTROY: {
+      HWND window = Form1;
+      Form1 = nullptr;
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      return DefWindowProcW(window, message, wparam, lparam);
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(Form1, message, wparam, lparam);
+}
+
+HBRUSH TForm1::ControlColor(HDC dc, HWND control) {
+  if (control == Label2) {
+    SetBkColor(dc, kStandInColor);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetDCBrushColor(dc, kStandInColor);
+    return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+  }
+  // Everything on the white panel, the read-only Edit1 included, is white.
+  SetBkColor(dc, RGB(0xff, 0xff, 0xff));
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+}
+
+LRESULT CALLBACK TForm1::PageWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(
+                          reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+  }
+  // The notebook and its pages only hold controls: what the controls tell
+  // their parent goes on to the window.
+  TForm1* form = FromWindow(window);
+  if (form != nullptr && form->Form1 != nullptr &&
+      (message == WM_COMMAND || message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN ||
+       message == WM_CTLCOLOREDIT)) {
+    return SendMessageW(form->Form1, message, wparam, lparam);
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void TForm1::PaintPicture(HWND window, int left, int top, bool framed) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  if (background_ != nullptr) {
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, background_);
+    RECT client;
+    GetClientRect(window, &client);
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory, left, top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+  if (framed) {
+    // Shape1: a black frame, one pixel wide at 96 DPI, over the picture.
+    RECT frame;
+    GetClientRect(window, &frame);
+    const int pen = std::max(1, Scale(1, dpi_));
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (int i = 0; i < pen; ++i) {
+      FrameRect(dc, &frame, black);
+      InflateRect(&frame, -1, -1);
+    }
+  }
+  EndPaint(window, &paint);
+}
+
+LRESULT CALLBACK TForm1::PictureWndProc(HWND window, UINT message, WPARAM wparam,
+                                        LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(
+                          reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+  }
+  TForm1* form = FromWindow(window);
+  if (form == nullptr || form->Form1 == nullptr) {
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT covers everything
+    case WM_PAINT:
+      form->PaintPicture(window, 0, 0, false);
+      return 0;
+    case WM_MOUSEMOVE: {
+      const int x = GET_X_LPARAM(lparam);
+      const int y = GET_Y_LPARAM(lparam);
+      form->RunHandler([form, x, y] { form->Image1MouseMove(x, y); });
+      return 0;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_XBUTTONUP:
+      if ((wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2)) == 0) {
+        ReleaseCapture();
+      }
+      return message == WM_XBUTTONUP ? TRUE : 0;
+    default:
+      // A press on the picture keeps the pointer's moves on it until every
+      // button is up, so the frame follows a drag that enters the hotspot.
+      if (IsMouseButtonDown(message)) {
+        SetCapture(window);
+        return message == WM_XBUTTONDOWN ? TRUE : 0;
+      }
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK TForm1::ShapeWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(
+                          reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+  }
+  TForm1* form = FromWindow(window);
+  if (form == nullptr || form->Form1 == nullptr) {
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  if (message == WM_ERASEBKGND) return 1;
+  if (message == WM_PAINT) {
+    RECT r;
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, form->Image1, reinterpret_cast<POINT*>(&r), 2);
+    form->PaintPicture(window, r.left, r.top, true);
+    return 0;
+  }
+  if (IsMouseButtonDown(message)) {
+    // Any button counts; without CS_DBLCLKS each press of a double-click is
+    // a press of its own.
+    form->RunHandler([form] { form->Shape1MouseDown(); });
+    return message == WM_XBUTTONDOWN ? TRUE : 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK TForm1::RichEdit1WndProcEntry(HWND pane, UINT message, WPARAM wparam,
+                                               LPARAM lparam) {
+  auto* form = static_cast<TForm1*>(GetPropW(pane, kGateOwnerProperty));
+  if (message == WM_NCDESTROY) RemovePropW(pane, kGateOwnerProperty);
+  return form->RichEdit1WndProc(pane, message, wparam, lparam);
+}
+
+// --- Handlers ------------------------------------------------------------
+
+void TForm1::FormCreate() {
+  ShowPage(ui::kTermsPage);
+  // The terms gate goes in front of the pane's own window procedure.
+  SetPropW(RichEdit1, kGateOwnerProperty, this);
+  OldRichEdit1WndProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      RichEdit1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RichEdit1WndProcEntry)));
+  TermsScrollInfo.cbSize = sizeof TermsScrollInfo;
+  TermsScrollInfo.fMask = SIF_ALL;
+}
+
+void TForm1::FormClose() { FormClosing = true; }
+
+LRESULT TForm1::RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM lparam) {
+  const LRESULT result = CallWindowProcW(OldRichEdit1WndProc, pane, message, wparam, lparam);
+  if (TermsUnlocked || FormClosing) return result;
+  // The thumb has reached the end of its track. Asked in the scroll bar's
+  // own units rather than in pixels: Wine's GetScrollBarInfo reports the
+  // thumb's length as the arrow button's, and rich edit controls differ on
+  // whether the last position is nMax - nPage or one more.
+  GetScrollInfo(pane, SB_VERT, &TermsScrollInfo);
+  if (TermsScrollInfo.nMax > TermsScrollInfo.nMin && TermsScrollInfo.nPage > 0 &&
+      TermsScrollInfo.nPos + static_cast<int>(TermsScrollInfo.nPage) >= TermsScrollInfo.nMax) {
+    EnableWindow(Button1, TRUE);
+    EnableWindow(Button2, TRUE);
+    TermsUnlocked = true;
+  }
+  return result;
+}
+
+void TForm1::Button1Click() { ShowPage(ui::kNoticePage); }
+
+void TForm1::Button2Click() { Close(); }
+
+void TForm1::Button3Click() { ShowPage(ui::kPatchPage); }
+
+void TForm1::Button4Click() {
+  // The buffer holds the longest path Windows allows; it starts with the
+  // last chosen path, so the dialog opens in that file's folder with its
+  // name filled in.
+  std::wstring buffer = last_path_;
+  buffer.resize(kPathBufferChars, L'\0');
+  std::wstring filter = Wide(ui::kRomFilterText);
+  filter += L'\0';
+  filter += Wide(ui::kRomFilterPattern);
+  filter += L'\0';
+  const std::wstring title = Wide(ui::kOpenDialogTitle);
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = Form1;
+  dialog.lpstrFilter = filter.c_str();  // the string's own zero ends the list
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = kPathBufferChars;
+  dialog.lpstrTitle = title.c_str();
+  // No read-only box, resizable; a typed name of a missing file is accepted.
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  if (!services_.ChooseFile(dialog)) return;
+  TakeRom(buffer.c_str());
+}
+
+void TForm1::TakeRom(const std::wstring& path) {
+  last_path_ = path;
+  SetWindowTextW(Edit1, path.c_str());
+  // The caret after the last character keeps the file name in view.
+  const auto end = static_cast<WPARAM>(path.size());
+  SendMessageW(Edit1, EM_SETSEL, end, static_cast<LPARAM>(end));
+  SendMessageW(Edit1, EM_SCROLLCARET, 0, 0);
+  EnableWindow(Button5, TRUE);
+}
+
+void TForm1::TakeDroppedFiles(HDROP drop) {
+  struct Finish {
+    HDROP drop;
+    ~Finish() { DragFinish(drop); }
+  } finish{drop};
+  if (!ui::PageTakesDroppedFile(ActivePage())) return;
+  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) != 1) return;
+  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length + 1, L'\0');
+  path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  TakeRom(path);
+}
+
+void TForm1::Button5Click() {
+  ProgressBarSink progress(ProgressBar1);
+  MessageBoxSink messages(services_, Form1);
+  const PatchJobOutcome outcome = RunPatchJob(Utf8(WindowText(Edit1)), progress, messages);
+  if (outcome == PatchJobOutcome::Finished) {
+    EnableWindow(Button5, FALSE);
+    Close();
+  }
+}
+
+void TForm1::Image1MouseMove(int x, int y) {
+  RECT r;
+  GetWindowRect(Shape1, &r);
+  MapWindowPoints(nullptr, Image1, reinterpret_cast<POINT*>(&r), 2);
+  const ui::Rect frame{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  ShowWindow(Shape1, ui::HotspotShows(frame, x, y) ? SW_SHOWNA : SW_HIDE);
+}
+
+void TForm1::Shape1MouseDown() { OpenInBrowser(Wide(ui::HomepageUrl)); }
+
+void TForm1::OpenInBrowser(const std::wstring& url) {
+  if (!services_.OpenUrl(Form1, url)) services_.ShowMessage(Form1, Wide(ui::kBrowserFailedMessage));
+}
+
+}  // namespace orbent::win32

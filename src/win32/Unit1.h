@@ -1,0 +1,139 @@
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "build_info.h"
+#include "dpi.h"
+#include "window_layout.h"
+
+namespace orbent::win32 {
+
+class WinGuiServices;
+
+// Form1, the program's one window, made of Win32 controls: a fixed 640 x 384
+// client area (at 96 DPI) over the background picture, a notebook whose three
+// pages (terms, notice, patch) the user walks through in order, and the
+// homepage hotspot in the bottom-right corner. Every control, its place,
+// caption and tab order come from the tables in ui_common; Control() finds
+// one by the name it has there.
+//
+// A build that carries the stand-in patch shows a line saying so across the
+// top (Label2). A ROM file dropped on the window while the patch page shows
+// is taken as if chosen with Browse; the earlier pages take no drop.
+//
+// Every handler is entered through RunHandler: an exception escaping it is
+// shown in the error box and the window stays in the state it had reached.
+//
+// COM must be initialised on the thread (OleInitialize) before the window is
+// made. The object outlives its window: closing destroys the window only.
+class TForm1 {
+ public:
+  // `services` must outlive the object.
+  explicit TForm1(WinGuiServices& services,
+                  bool stand_in_patch = orbent::EmbeddedPatchIsStandIn());
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  HWND hwnd() const { return Form1; }
+  // Until the window has been destroyed (Disagree, the close box, a patch).
+  bool IsOpen() const { return Form1 != nullptr; }
+  // The control named `name` in the layout tables, or nullptr.
+  HWND Control(std::string_view name) const;
+  // The caption of the page shown.
+  std::string_view ActivePage() const;
+  int Dpi() const { return dpi_; }
+
+  // Shows the page captioned `caption` (letter case ignored, first match)
+  // and moves the keyboard focus to its first enabled control in tab order.
+  // A caption that names no page changes nothing.
+  void ShowPage(std::string_view caption);
+
+  // What the message loop does with each message before dispatching it: the
+  // dialog keys (Tab, Shift+Tab, Enter on a focused button). True when the
+  // message has been handled and must not be dispatched.
+  bool PreTranslateMessage(MSG& msg);
+
+ private:
+  struct Placed {
+    std::string_view name;  // as in the tables; empty for a page
+    HWND hwnd;
+    ui::Rect bounds;  // at 96 DPI, in its parent's client area
+  };
+
+  static void RegisterWindowClasses();
+  static TForm1* FromWindow(HWND window);
+  static LRESULT CALLBACK FormWndProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK PageWndProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK PictureWndProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK ShapeWndProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK RichEdit1WndProcEntry(HWND, UINT, WPARAM, LPARAM);
+
+  LRESULT HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  HWND CreateControl(const ui::ControlSpec& spec, HWND parent);
+  HWND CreateChild(std::string_view name, const wchar_t* window_class,
+                   const std::wstring& text, DWORD style, DWORD ex_style,
+                   const ui::Rect& bounds, HWND parent);
+  void CreateControls(bool stand_in_patch);
+  void ApplyDpi(int dpi, const RECT* suggested);
+  HWND FirstControlInTabOrder(std::size_t page) const;
+  HBRUSH ControlColor(HDC dc, HWND control);
+  void PaintPicture(HWND window, int left, int top, bool framed);
+  void TakeRom(const std::wstring& path);
+  void TakeDroppedFiles(HDROP drop);
+  void RunHandler(const std::function<void()>& handler);
+  void Close();
+
+  void FormCreate();
+  void FormClose();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  LRESULT RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM lparam);
+  void Image1MouseMove(int x, int y);
+  void Shape1MouseDown();
+  void OpenInBrowser(const std::wstring& url);
+
+  WinGuiServices& services_;
+  std::vector<Placed> placed_;     // every control, for scaling
+  std::vector<HWND> pages_;        // Notebook1's pages, in page order
+  std::size_t active_page_ = 0;
+  HWND focus_ = nullptr;           // the focus to restore on activation
+  int dpi_ = kDesignDpi;
+  HFONT font_ = nullptr;           // the window's font at dpi_
+  HBITMAP background_ = nullptr;   // the picture at dpi_
+  std::wstring last_path_;         // the last chosen ROM, offered again
+
+  HWND Form1 = nullptr;
+  HWND Image1 = nullptr;        // background; its pointer moves drive the hotspot
+  HWND Shape1 = nullptr;        // hotspot frame over the credit line
+  HWND Notebook1 = nullptr;     // the three pages
+  HWND Button1 = nullptr;       // Agree
+  HWND Button2 = nullptr;       // Disagree
+  HWND Button3 = nullptr;       // OK, leaves the notice
+  HWND Button4 = nullptr;       // Browse
+  HWND Button5 = nullptr;       // Patch
+  HWND RichEdit1 = nullptr;     // terms text, guarded by the scroll gate
+  HWND Edit1 = nullptr;         // chosen ROM path, set only by the dialog or a drop
+  HWND ProgressBar1 = nullptr;  // the patch job's progress
+  HWND Label2 = nullptr;        // stand-in build notice; only in such a build
+
+  // The terms gate: RichEdit1's own window procedure, which every message
+  // still reaches, and the scroll bar report it reads after each one.
+  WNDPROC OldRichEdit1WndProc = nullptr;
+  SCROLLINFO TermsScrollInfo{};
+  // Set once Agree and Disagree have been enabled; the gate is then done.
+  bool TermsUnlocked = false;
+  // Set by FormClose; the gate stays inert while the window goes away.
+  bool FormClosing = false;
+};
+
+}  // namespace orbent::win32

@@ -1,0 +1,63 @@
+#include "system_gui_services.h"
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "wide_text.h"
+#include "window_texts.h"
+
+namespace orbent::win32 {
+
+namespace {
+
+// MessageBoxW captions its button in the system's language; the program's
+// message box says "OK" everywhere. A hook on the box's activation renames it
+// before it is first drawn.
+thread_local HHOOK g_ok_hook = nullptr;
+
+LRESULT CALLBACK RenameOkButton(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_ACTIVATE) {
+    SetDlgItemTextW(reinterpret_cast<HWND>(wparam), IDOK,
+                    Wide(ui::kMessageBoxButton).c_str());
+    UnhookWindowsHookEx(g_ok_hook);
+    g_ok_hook = nullptr;
+    return 0;
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+}  // namespace
+
+void SystemGuiServices::ShowMessage(HWND owner, const std::wstring& text) {
+  g_ok_hook = SetWindowsHookExW(WH_CBT, RenameOkButton, nullptr, GetCurrentThreadId());
+  MessageBoxW(owner, text.c_str(), Wide(ui::kApplicationTitle).c_str(), MB_OK);
+  if (g_ok_hook != nullptr) {
+    UnhookWindowsHookEx(g_ok_hook);
+    g_ok_hook = nullptr;
+  }
+}
+
+void SystemGuiServices::ShowError(HWND owner, const std::wstring& text) {
+  MessageBoxW(owner, text.c_str(), Wide(ui::kApplicationTitle).c_str(),
+              MB_OK | MB_ICONSTOP);
+}
+
+bool SystemGuiServices::ChooseFile(OPENFILENAMEW& dialog) {
+  if (GetOpenFileNameW(&dialog)) return true;
+  const DWORD error = CommDlgExtendedError();
+  if (error == 0) return false;  // cancelled
+  char text[64];
+  std::snprintf(text, sizeof text, "The file dialog failed (error 0x%04lX)",
+                static_cast<unsigned long>(error));
+  throw std::runtime_error(text);
+}
+
+bool SystemGuiServices::OpenUrl(HWND owner, const std::wstring& url) {
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(owner, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
+}
+
+}  // namespace orbent::win32

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <string>
+
+namespace orbent::win32 {
+
+// Everything the window does that waits for the user or hands work to another
+// program: the modal boxes, the file dialog and the web browser. The window
+// reaches them only through this interface, so a test can answer in the
+// user's place without a modal loop.
+class WinGuiServices {
+ public:
+  virtual ~WinGuiServices() = default;
+
+  // The message box: captioned with the application title, `text`, one OK
+  // button that Enter and Esc press, no icon. Returns once dismissed.
+  virtual void ShowMessage(HWND owner, const std::wstring& text) = 0;
+
+  // The error box: like the message box with the stop icon and the system's
+  // own OK button; shows `text` exactly as given (see ErrorBoxText).
+  virtual void ShowError(HWND owner, const std::wstring& text) = 0;
+
+  // Runs the open-file dialog `dialog` describes. True when the user chose a
+  // file, whose path is then in dialog.lpstrFile; false when they cancelled.
+  // Throws std::runtime_error when the dialog itself fails.
+  virtual bool ChooseFile(OPENFILENAMEW& dialog) = 0;
+
+  // Hands `url` to the user's default web browser without waiting for it.
+  // Returns false when no browser could be started.
+  virtual bool OpenUrl(HWND owner, const std::wstring& url) = 0;
+};
+
+}  // namespace orbent::win32

@@ -1,0 +1,59 @@
+#include "window_font.h"
+
+#include <array>
+#include <cwchar>
+#include <string>
+
+#include "dpi.h"
+#include "wide_text.h"
+#include "window_texts.h"
+
+namespace orbent::win32 {
+
+namespace {
+
+bool FontInstalled(const std::wstring& face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  bool found = false;
+  HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExW(
+      screen, &wanted,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found_flag) -> int {
+        *reinterpret_cast<bool*>(found_flag) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  return found;
+}
+
+std::wstring ChooseFace() {
+  // Each family under its Korean and its English name: a system lists it
+  // under one of them, depending on its language.
+  const std::array<std::wstring, 4> candidates = {
+      Wide(ui::kWindowFontFamily), L"Gulim", L"맑은 고딕", L"Malgun Gothic"};
+  for (const std::wstring& face : candidates) {
+    if (FontInstalled(face)) return face;
+  }
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  return metrics.lfMessageFont.lfFaceName;
+}
+
+}  // namespace
+
+HFONT CreateWindowFont(int dpi) {
+  static const std::wstring face = ChooseFace();
+  LOGFONTW font{};
+  font.lfHeight = -Scale(ui::kWindowFontPixelSize, dpi);  // character height
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = HANGEUL_CHARSET;
+  font.lfQuality = DEFAULT_QUALITY;
+  wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  return CreateFontIndirectW(&font);
+}
+
+}  // namespace orbent::win32

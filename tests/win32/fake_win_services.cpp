@@ -1,0 +1,28 @@
+#include "fake_win_services.h"
+
+#include <cwchar>
+
+void FakeWinServices::ShowMessage(HWND, const std::wstring& text) { messages.push_back(text); }
+
+void FakeWinServices::ShowError(HWND, const std::wstring& text) { errors.push_back(text); }
+
+bool FakeWinServices::ChooseFile(OPENFILENAMEW& dialog) {
+  std::wstring filter;
+  for (const wchar_t* p = dialog.lpstrFilter; *p != L'\0'; p += std::wcslen(p) + 1) {
+    if (!filter.empty()) filter += L'|';
+    filter += p;
+  }
+  dialogs.push_back({dialog.lpstrFile, dialog.lpstrTitle, filter, dialog.Flags, dialog.nMaxFile});
+  if (file_answers.empty()) return false;
+  const std::optional<std::wstring> answer = file_answers.front();
+  file_answers.pop_front();
+  if (!answer) return false;
+  if (answer->size() >= dialog.nMaxFile) return false;
+  std::wmemcpy(dialog.lpstrFile, answer->c_str(), answer->size() + 1);
+  return true;
+}
+
+bool FakeWinServices::OpenUrl(HWND, const std::wstring& url) {
+  opened_urls.push_back(url);
+  return browser_starts;
+}

@@ -1,0 +1,132 @@
+// Choosing the ROM: the file dialog as the user sees it, a confirmed,
+// cancelled or replaced choice, and a file dropped on the window.
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "form_fixture.h"
+#include "test_support.h"
+#include "wide_text.h"
+
+namespace {
+
+const std::wstring kFirst = L"C:\\롬\\first.gba";
+const std::wstring kSecond = L"D:\\다른 폴더\\아주 긴 이름의 롬파일.gba";
+
+TEST(Win32Browse, TheDialogAsksForAGbaRomAndTakesAMissingFile) {
+  FormFixture f;
+  f.GoToPage(2);
+  f.Click("Button4");
+  ASSERT_EQ(f.services.dialogs.size(), 1u);
+  const FakeWinServices::DialogRun& run = f.services.dialogs.front();
+  EXPECT_EQ(run.title, L"GBA 롬파일 열기");
+  EXPECT_EQ(run.filter, L"GBA 롬파일 (*.gba)|*.gba");
+  EXPECT_EQ(run.filled_in, L"");
+  EXPECT_TRUE(run.flags & OFN_HIDEREADONLY);
+  EXPECT_TRUE(run.flags & OFN_ENABLESIZING);
+  EXPECT_FALSE(run.flags & OFN_FILEMUSTEXIST);
+  EXPECT_FALSE(run.flags & OFN_PATHMUSTEXIST);
+  EXPECT_FALSE(run.flags & OFN_ALLOWMULTISELECT);
+  // Room for the longest path Windows allows, not 260 characters.
+  EXPECT_EQ(run.buffer_chars, 32768u);
+}
+
+TEST(Win32Browse, AConfirmedFileIsShownWithItsNameInViewAndEnablesPatch) {
+  FormFixture f;
+  f.GoToPage(2);
+  f.services.file_answers.push_back(kSecond);
+  f.Click("Button4");
+  EXPECT_EQ(f.Text("Edit1"), kSecond);
+  DWORD start = 0, end = 0;
+  SendMessageW(f.Control("Edit1"), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, kSecond.size());
+  EXPECT_EQ(end, kSecond.size());
+  EXPECT_TRUE(f.Enabled("Button5"));
+}
+
+TEST(Win32Browse, CancellingChangesNothing) {
+  FormFixture f;
+  f.GoToPage(2);
+  f.Click("Button4");  // no answer: cancelled
+  EXPECT_EQ(f.Text("Edit1"), L"");
+  EXPECT_FALSE(f.Enabled("Button5"));
+
+  f.services.file_answers.push_back(kFirst);
+  f.Click("Button4");
+  f.services.file_answers.push_back(std::nullopt);
+  f.Click("Button4");
+  EXPECT_EQ(f.Text("Edit1"), kFirst);
+  EXPECT_TRUE(f.Enabled("Button5"));
+}
+
+TEST(Win32Browse, AnotherChoiceReplacesThePathAndTheDialogOpensAtTheLastOne) {
+  FormFixture f;
+  f.GoToPage(2);
+  f.services.file_answers = {kFirst, kSecond};
+  f.Click("Button4");
+  f.Click("Button4");
+  ASSERT_EQ(f.services.dialogs.size(), 2u);
+  EXPECT_EQ(f.services.dialogs[1].filled_in, kFirst);
+  EXPECT_EQ(f.Text("Edit1"), kSecond);
+  EXPECT_TRUE(f.Enabled("Button5"));
+}
+
+TEST(Win32Browse, Edit1CannotBeTypedInto) {
+  FormFixture f;
+  f.GoToPage(2);
+  f.PressKey(VK_TAB);
+  ASSERT_EQ(GetFocus(), f.Control("Edit1"));
+  SendMessageW(f.Control("Edit1"), WM_CHAR, L'x', 1);
+  SendMessageW(f.Control("Edit1"), WM_PASTE, 0, 0);
+  EXPECT_EQ(f.Text("Edit1"), L"");
+}
+
+// An HDROP as the shell hands it over, listing `paths`.
+HDROP MakeDrop(const std::vector<std::wstring>& paths) {
+  std::size_t chars = 1;
+  for (const std::wstring& p : paths) chars += p.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  auto* out = reinterpret_cast<wchar_t*>(drop + 1);
+  for (const std::wstring& p : paths) {
+    out = std::copy(p.begin(), p.end(), out);
+    *out++ = L'\0';
+  }
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+TEST(Win32Drop, OnlyThePatchPageTakesADroppedRom) {
+  for (int page = 0; page < 3; ++page) {
+    FormFixture f;
+    f.GoToPage(page);
+    const bool takes = page == 2;
+    const LONG_PTR ex_style = GetWindowLongPtrW(f.form->hwnd(), GWL_EXSTYLE);
+    EXPECT_EQ((ex_style & WS_EX_ACCEPTFILES) != 0, takes) << "page " << page;
+    SendMessageW(f.form->hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({kFirst})), 0);
+    EXPECT_EQ(f.Text("Edit1"), takes ? kFirst : L"") << "page " << page;
+    EXPECT_EQ(f.Enabled("Button5"), takes) << "page " << page;
+    EXPECT_EQ(f.form->ActivePage(), orbent::ui::Pages()[page].caption) << "page " << page;
+  }
+}
+
+TEST(Win32Drop, TwoFilesOrAFolderAreNotARom) {
+  orbent::testing::ScratchDir scratch;
+  const std::wstring folder = orbent::win32::Wide(scratch.path());
+  FormFixture f;
+  f.GoToPage(2);
+  for (const std::vector<std::wstring>& paths :
+       {std::vector<std::wstring>{kFirst, kSecond}, std::vector<std::wstring>{folder}}) {
+    SendMessageW(f.form->hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+    EXPECT_EQ(f.Text("Edit1"), L"");
+    EXPECT_FALSE(f.Enabled("Button5"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Patch runs the real patch job and acts on its outcome: Finished closes the
+// window, WrongRom keeps it, a failure shows the error box and keeps it.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+
+#include <string>
+
+#include "form_fixture.h"
+#include "page_flow.h"
+#include "patch_job.h"
+#include "test_support.h"
+#include "wide_text.h"
+#include "win_sinks.h"
+
+namespace {
+
+namespace ot = orbent::testing;
+
+constexpr std::size_t kRomSize = 8 * 1024 * 1024;
+
+// A scratch folder with a Korean name that is also the engine's temporary
+// directory, so the extracted patch never meets another test's.
+struct Scratch {
+  ot::ScratchDir dir;
+  std::string folder = dir / "패치 폴더";
+  ot::TmpDirOverride tmp{dir.path()};
+  Scratch() { CreateDirectoryW(orbent::win32::Wide(folder).c_str(), nullptr); }
+  std::string Path(const std::string& name) const { return folder + ot::kSeparator + name; }
+};
+
+void ChooseAndPatch(FormFixture& f, const std::string& rom) {
+  f.GoToPage(2);
+  f.services.file_answers.push_back(orbent::win32::Wide(rom));
+  f.Click("Button4");
+  f.Click("Button5");
+}
+
+TEST(Win32Patch, TheRightRomIsPatchedAsEverywhereAndTheWindowCloses) {
+  Scratch scratch;
+  const std::string rom = scratch.Path("원본 롬.gba");
+  const ot::Bytes original = ot::MakeRom("MARLOCKVESTA", kRomSize);
+  ot::WriteFile(rom, original);
+  FormFixture f;
+
+  ChooseAndPatch(f, rom);
+
+  const std::string output = scratch.Path(std::string(orbent::PatchedRomFileName));
+  EXPECT_TRUE(f.services.errors.empty());
+  ASSERT_EQ(f.services.messages.size(), 1u);
+  // "패치 성공", a Windows line break, the output's path.
+  EXPECT_EQ(f.services.messages.front(), W("패치 성공\r\n" + output));
+  EXPECT_EQ(ot::ReadFile(output), ot::ApplyByHand(ot::ReadFile(ORBENT_EMBEDDED_PATCH_FILE),
+                                                  original));
+  EXPECT_EQ(ot::ReadFile(rom), original);  // the ROM is only read
+  EXPECT_FALSE(f.form->IsOpen());
+}
+
+struct WrongRomCase {
+  const char* name;
+  const char* title;  // nullptr: no file at all
+};
+
+constexpr WrongRomCase kWrongRoms[] = {
+    {"another game's title", "OTHERGAMEXYZ"},
+    {"title one letter off", "MARLOCKVESTB"},
+    {"typed name of a missing file", nullptr},
+};
+
+TEST(Win32Patch, AWrongRomKeepsTheWindowForAnotherChoice) {
+  for (const WrongRomCase& c : kWrongRoms) {
+    Scratch scratch;
+    const std::string rom = scratch.Path("rom.gba");
+    if (c.title != nullptr) ot::WriteFile(rom, ot::MakeRom(c.title, kRomSize));
+    FormFixture f;
+
+    ChooseAndPatch(f, rom);
+    ASSERT_EQ(f.services.messages.size(), 1u) << c.name;
+    EXPECT_EQ(f.services.messages.front(), W(orbent::kWrongRomMessage)) << c.name;
+    EXPECT_TRUE(f.form->IsOpen()) << c.name;
+    EXPECT_EQ(f.form->ActivePage(), orbent::ui::kPatchPage) << c.name;
+    EXPECT_TRUE(f.Enabled("Button5")) << c.name;
+    EXPECT_FALSE(ot::Exists(scratch.Path(std::string(orbent::PatchedRomFileName)))) << c.name;
+  }
+}
+
+TEST(Win32Patch, AFailingJobShowsTheErrorBoxAndKeepsTheWindow) {
+  Scratch scratch;
+  const std::string rom = scratch.Path("rom.gba");
+  ot::WriteFile(rom, ot::MakeRom("MARLOCKVESTA", kRomSize));
+  // A folder where the output goes: the job cannot write it.
+  CreateDirectoryW(
+      orbent::win32::Wide(scratch.Path(std::string(orbent::PatchedRomFileName))).c_str(),
+      nullptr);
+  FormFixture f;
+
+  ChooseAndPatch(f, rom);
+
+  ASSERT_EQ(f.services.errors.size(), 1u);
+  const std::wstring& error = f.services.errors.front();
+  EXPECT_TRUE(error.ends_with(L"File access denied.")) << orbent::win32::Utf8(error);
+  EXPECT_FALSE(error.ends_with(L"..")) << orbent::win32::Utf8(error);
+  EXPECT_TRUE(f.form->IsOpen());
+  EXPECT_TRUE(f.Enabled("Button5"));
+  EXPECT_EQ(f.Text("Edit1"), orbent::win32::Wide(rom));
+}
+
+TEST(Win32Patch, TheProgressBarHoldsPositionsBeyond65535) {
+  FormFixture f;
+  HWND bar = f.Control("ProgressBar1");
+  orbent::win32::ProgressBarSink sink(bar);
+  sink.SetMax(4'322'727);
+  sink.SetPosition(70'000);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 70'000);
+  PBRANGE range{};
+  SendMessageW(bar, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(range.iLow, 0);
+  EXPECT_EQ(range.iHigh, 4'322'727);
+}
+
+}  // namespace
