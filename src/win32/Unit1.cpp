@@ -322,6 +322,10 @@ bool TForm1::PreTranslateMessage(MSG& msg) {
     SendMessageW(focus, BM_CLICK, 0, 0);
     return true;
   }
+  // The captions have no mnemonics, so characters go straight to the
+  // control. (Wine's search for a mnemonic never ends over nested control
+  // parents such as the notebook's pages.)
+  if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) return false;
   return IsDialogMessageW(Form1, &msg) != FALSE;
 }
 

@@ -84,7 +84,7 @@ TEST(Win32PageFlow, TabAndShiftTabWalkThePageInTabOrder) {
 }
 
 TEST(Win32PageFlow, EnterOrSpacePressTheFocusedButton) {
-  for (const WORD key : {WORD{VK_RETURN}, WORD{VK_SPACE}}) {
+  for (const WORD key : {WORD{VK_SPACE}, WORD{VK_RETURN}}) {
     FormFixture f;
     f.GoToPage(1);
     f.PressKey(VK_TAB);
