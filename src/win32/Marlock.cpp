@@ -5,6 +5,7 @@
 #include <ole2.h>
 
 #include <exception>
+#include <string_view>
 
 #include "Unit1.h"
 #include "error_box_text.h"
@@ -23,6 +24,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   int exit_code = 1;
   try {
     orbent::win32::TForm1 form1(services);
+    // Only tools/take_windows_screenshots.sh sets this, to photograph the
+    // later pages.
+    wchar_t page[64];
+    const DWORD page_length =
+        GetEnvironmentVariableW(L"ORBENT_PATCHER_SCREENSHOT_PAGE", page, 64);
+    if (page_length > 0 && page_length < 64) {
+      form1.ShowPage(orbent::win32::Utf8(std::wstring_view(page, page_length)));
+    }
     ShowWindow(form1.hwnd(), show_command);
     UpdateWindow(form1.hwnd());
     exit_code = orbent::win32::RunMessageLoop(form1);

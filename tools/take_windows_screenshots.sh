@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Photographs the three pages of the Windows window, orbent-patcher.exe, under
+# a virtual X server (Xvfb) and Wine, with its title bar, and writes
+# docs/screenshots/windows-terms.png, windows-notice.png and windows-patch.png.
+#
+# Usage: tools/take_windows_screenshots.sh [path/to/orbent-patcher.exe]
+# The default program is build/windows/src/win32/orbent-patcher.exe (built by
+# scripts/test-windows). Needs wine, xvfb, xauth, imagemagick and fonts-nanum
+# (scripts/setup --windows). Wine's prefix for the pictures is its own,
+# build/windows/wine-screenshots, drawn through X (the tests' prefix has the
+# null display driver).
+#
+# Without a window manager a window has no title bar; Wine's own desktop
+# (`wine explorer /desktop=NAME,WxH`) draws one. The program opens at a later
+# page when ORBENT_PATCHER_SCREENSHOT_PAGE holds that page's caption; nothing
+# but this script sets it.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+exe="$(realpath "${1:-$root/build/windows/src/win32/orbent-patcher.exe}")"
+out="$root/docs/screenshots"
+[ -f "$exe" ] || { echo "take_windows_screenshots.sh: no program at $exe; build it first" >&2; exit 1; }
+
+desktop_w=800 desktop_h=520
+if [ -z "${ORBENT_SCREENSHOTS_UNDER_XVFB:-}" ]; then
+  exec xvfb-run --auto-servernum --server-args="-screen 0 ${desktop_w}x${desktop_h}x24" \
+    env ORBENT_SCREENSHOTS_UNDER_XVFB=1 "$0" "$exe"
+fi
+
+export WINEPREFIX="$root/build/windows/wine-screenshots"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX" "$out"
+wine wineboot --init </dev/null >/dev/null 2>&1
+"$root/scripts/wine-prefix-setup"
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+import_bin=/usr/bin/import  # Debian's ImageMagick
+
+# The window is centred on Wine's plain desktop; the picture is the window
+# with its frame, trimmed out of the desktop's colour.
+shoot() {  # shoot NAME CAPTION
+  local name="$1" caption="$2" pid
+  ORBENT_PATCHER_SCREENSHOT_PAGE="$caption" \
+    wine explorer /desktop="orbent,${desktop_w}x${desktop_h}" "$exe" &
+  pid=$!
+  sleep 6  # Wine's desktop, then the window and its first paint
+  "$import_bin" -window root "$WINEPREFIX/shot.png"
+  convert "$WINEPREFIX/shot.png" -trim +repage -strip \
+    -define png:exclude-chunks=date,time "$out/windows-$name.png"
+  kill "$pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  echo "take_windows_screenshots.sh: wrote $out/windows-$name.png"
+}
+
+shoot terms "이용약관"
+shoot notice "주의사항"
+shoot patch "패치"
