@@ -43,7 +43,20 @@ shoot() {  # shoot NAME CAPTION
   ORBENT_PATCHER_SCREENSHOT_PAGE="$caption" \
     wine explorer /desktop="orbent,${desktop_w}x${desktop_h}" "$exe" &
   pid=$!
-  sleep 6  # Wine's desktop, then the window and its first paint
+  # Wine's desktop, then the window and its first paint: wait until the
+  # screen holds something at least as wide as the window.
+  local tries=0 width=0
+  until [ "$width" -ge 640 ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 60 ]; then
+      echo "take_windows_screenshots.sh: the window did not appear" >&2
+      return 1
+    fi
+    sleep 1
+    "$import_bin" -window root "$WINEPREFIX/shot.png"
+    width="$(convert "$WINEPREFIX/shot.png" -trim -format '%w' info: 2>/dev/null || echo 0)"
+  done
+  sleep 2  # let the first paint finish
   "$import_bin" -window root "$WINEPREFIX/shot.png"
   convert "$WINEPREFIX/shot.png" -trim +repage -strip \
     -define png:exclude-chunks=date,time "$out/windows-$name.png"

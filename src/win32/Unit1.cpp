@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 #include <shellapi.h>
+#include <uxtheme.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -174,8 +175,14 @@ HWND TForm1::CreateControl(const ui::ControlSpec& spec, HWND parent) {
     }
     case ui::ControlKind::kNotebook:
       return child(kPageClass, L"", WS_TABSTOP, WS_EX_CONTROLPARENT);
-    case ui::ControlKind::kGroupBox:
-      return child(WC_BUTTONW, text, BS_GROUPBOX, 0);
+    case ui::ControlKind::kGroupBox: {
+      // Drawn the classic way, which clears the caption's background: the
+      // themed group box draws its line through a caption in another font
+      // than the theme's.
+      HWND box = child(WC_BUTTONW, text, BS_GROUPBOX, 0);
+      SetWindowTheme(box, L"", L"");
+      return box;
+    }
     case ui::ControlKind::kButton:
       return child(WC_BUTTONW, text, BS_PUSHBUTTON | tab_stop, 0);
     case ui::ControlKind::kTextPane: {
