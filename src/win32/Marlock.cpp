@@ -2,6 +2,7 @@
 // creates the window and runs the message loop until the window closes.
 
 #include <windows.h>
+// Needs windows.h first.
 #include <ole2.h>
 
 #include <exception>

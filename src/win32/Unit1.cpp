@@ -33,8 +33,8 @@ constexpr const wchar_t* kShapeClass = L"OrbentPatcherShape";
 constexpr const wchar_t* kGateOwnerProperty = L"OrbentPatcher.Form1";
 
 // Single border, not resizable, system menu and minimise only.
-constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-                             WS_CLIPCHILDREN;
+constexpr DWORD kFormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 // Control ids start clear of IDOK and IDCANCEL, which IsDialogMessage sends
@@ -53,14 +53,15 @@ constexpr COLORREF kStandInColor = RGB(0xff, 0xe0, 0x82);
 LRESULT CALLBACK PaneKeysProc(HWND pane, UINT message, WPARAM wparam, LPARAM lparam,
                               UINT_PTR, DWORD_PTR) {
   LRESULT result = DefSubclassProc(pane, message, wparam, lparam);
-  if (message == WM_GETDLGCODE) result &= ~(DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
+  if (message == WM_GETDLGCODE)
+    result &= ~(DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
   return result;
 }
 
 std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(),
-                                                      static_cast<int>(text.size()))));
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -88,7 +89,8 @@ void TForm1::RegisterWindowClasses() {
     if (LoadLibraryW(L"Msftedit.dll") == nullptr) {
       throw std::runtime_error("Msftedit.dll: the rich edit control cannot be loaded");
     }
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     HINSTANCE instance = GetModuleHandleW(nullptr);
     const auto add = [instance](const wchar_t* name, WNDPROC proc, HCURSOR cursor,
@@ -105,11 +107,11 @@ void TForm1::RegisterWindowClasses() {
       if (RegisterClassExW(&c) == 0) throw std::runtime_error("RegisterClassExW failed");
     };
     HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
-    HICON icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0,
-                                               0, LR_DEFAULTSIZE));
+    HICON icon = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     HICON small_icon = static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                   GetSystemMetrics(SM_CYSMICON), 0));
+        LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     add(kFormClass, FormWndProc, arrow, icon, small_icon);
     add(kPageClass, PageWndProc, arrow, nullptr, nullptr);
     add(kPictureClass, PictureWndProc, arrow, nullptr, nullptr);
@@ -122,9 +124,9 @@ void TForm1::RegisterWindowClasses() {
 
 TForm1::TForm1(WinGuiServices& services, bool stand_in_patch) : services_(services) {
   RegisterWindowClasses();
-  CreateWindowExW(kFormExStyle, kFormClass, Wide(ui::kApplicationTitle).c_str(), kFormStyle,
-                  CW_USEDEFAULT, CW_USEDEFAULT, ui::kClientWidth, ui::kClientHeight,
-                  nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  CreateWindowExW(kFormExStyle, kFormClass, Wide(ui::kApplicationTitle).c_str(),
+                  kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, ui::kClientWidth,
+                  ui::kClientHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (Form1 == nullptr) throw std::runtime_error("CreateWindowExW failed for the window");
   CreateControls(stand_in_patch);
   ApplyDpi(DpiOfWindow(Form1), nullptr);
@@ -139,15 +141,24 @@ TForm1* TForm1::FromWindow(HWND window) {
   return reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+TForm1* TForm1::FormOfChild(HWND window, UINT message, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(
+                          reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+  }
+  TForm1* form = FromWindow(window);
+  return form != nullptr && form->Form1 != nullptr ? form : nullptr;
+}
+
 HWND TForm1::CreateChild(std::string_view name, const wchar_t* window_class,
                          const std::wstring& text, DWORD style, DWORD ex_style,
                          const ui::Rect& bounds, HWND parent) {
   const int id = kFirstControlId + static_cast<int>(placed_.size());
-  HWND child = CreateWindowExW(ex_style, window_class, text.c_str(),
-                               WS_CHILD | WS_CLIPSIBLINGS | style, bounds.left, bounds.top,
-                               bounds.width, bounds.height, parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               GetModuleHandleW(nullptr), this);
+  HWND child = CreateWindowExW(
+      ex_style, window_class, text.c_str(), WS_CHILD | WS_CLIPSIBLINGS | style,
+      bounds.left, bounds.top, bounds.width, bounds.height, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), this);
   if (child == nullptr) {
     throw std::runtime_error("CreateWindowExW failed for " +
                              (name.empty() ? std::string("a page") : std::string(name)));
@@ -189,16 +200,18 @@ HWND TForm1::CreateControl(const ui::ControlSpec& spec, HWND parent) {
       // No horizontal scrolling, so the lines wrap at the pane's width; the
       // vertical scroll bar shows only while the text does not fit. A drop
       // on a pane goes to the window.
-      HWND pane = child(MSFTEDIT_CLASS, WithWindowsLineBreaks(spec.text),
-                        WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_NOOLEDRAGDROP | tab_stop,
-                        WS_EX_CLIENTEDGE);
+      HWND pane =
+          child(MSFTEDIT_CLASS, WithWindowsLineBreaks(spec.text),
+                WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_NOOLEDRAGDROP | tab_stop,
+                WS_EX_CLIENTEDGE);
       SetWindowSubclass(pane, PaneKeysProc, 0, 0);
       return pane;
     }
     case ui::ControlKind::kLabel:
       return child(WC_STATICW, text, SS_LEFT | SS_NOPREFIX, 0);
     case ui::ControlKind::kEdit:
-      return child(WC_EDITW, text, ES_AUTOHSCROLL | ES_READONLY | tab_stop, WS_EX_CLIENTEDGE);
+      return child(WC_EDITW, text, ES_AUTOHSCROLL | ES_READONLY | tab_stop,
+                   WS_EX_CLIENTEDGE);
     case ui::ControlKind::kProgressBar: {
       HWND bar = child(PROGRESS_CLASSW, L"", 0, 0);
       SendMessageW(bar, PBM_SETRANGE32, 0, 100);
@@ -225,8 +238,8 @@ void TForm1::CreateControls(bool stand_in_patch) {
   const ui::Rect& notebook = ui::FindControl("Notebook1").bounds;
   const ui::Rect page_bounds{0, 0, notebook.width, notebook.height};
   for (const ui::PageSpec& page_spec : ui::Pages()) {
-    HWND page = CreateChild({}, kPageClass, Wide(page_spec.caption), 0, WS_EX_CONTROLPARENT,
-                            page_bounds, Notebook1);
+    HWND page = CreateChild({}, kPageClass, Wide(page_spec.caption), 0,
+                            WS_EX_CONTROLPARENT, page_bounds, Notebook1);
     pages_.push_back(page);
     std::vector<const ui::ControlSpec*> in_tab_order;
     for (const ui::ControlSpec& spec : page_spec.controls) in_tab_order.push_back(&spec);
@@ -268,7 +281,8 @@ void TForm1::ApplyDpi(int dpi, const RECT* suggested) {
   HFONT old_font = font_;
   font_ = CreateWindowFont(dpi);
   HBITMAP old_background = background_;
-  background_ = LoadBackgroundPicture(Scale(ui::kClientWidth, dpi), Scale(ui::kClientHeight, dpi));
+  background_ =
+      LoadBackgroundPicture(Scale(ui::kClientWidth, dpi), Scale(ui::kClientHeight, dpi));
   for (const Placed& p : placed_) {
     const RECT r = Scale(p.bounds, dpi);
     SetWindowPos(p.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -279,9 +293,9 @@ void TForm1::ApplyDpi(int dpi, const RECT* suggested) {
   if (old_font != nullptr) DeleteObject(old_font);
   if (old_background != nullptr) DeleteObject(old_background);
 
-  const SIZE outer = WindowSizeForClient(
-      {Scale(ui::kClientWidth, dpi), Scale(ui::kClientHeight, dpi)}, kFormStyle, kFormExStyle,
-      dpi);
+  const SIZE outer =
+      WindowSizeForClient({Scale(ui::kClientWidth, dpi), Scale(ui::kClientHeight, dpi)},
+                          kFormStyle, kFormExStyle, dpi);
   POINT origin;
   if (suggested != nullptr) {
     origin = {suggested->left, suggested->top};
@@ -301,10 +315,13 @@ void TForm1::ApplyDpi(int dpi, const RECT* suggested) {
   RECT window, client;
   GetWindowRect(Form1, &window);
   GetClientRect(Form1, &client);
-  const int width = Scale(ui::kClientWidth, dpi) + (window.right - window.left) - client.right;
-  const int height = Scale(ui::kClientHeight, dpi) + (window.bottom - window.top) - client.bottom;
+  const int width =
+      Scale(ui::kClientWidth, dpi) + (window.right - window.left) - client.right;
+  const int height =
+      Scale(ui::kClientHeight, dpi) + (window.bottom - window.top) - client.bottom;
   if (width != window.right - window.left || height != window.bottom - window.top) {
-    SetWindowPos(Form1, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Form1, nullptr, 0, 0, width, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
@@ -339,7 +356,8 @@ bool TForm1::PreTranslateMessage(MSG& msg) {
 HWND TForm1::FirstControlInTabOrder(std::size_t page) const {
   const ui::ControlSpec* first = nullptr;
   for (const ui::ControlSpec& spec : ui::Pages()[page].controls) {
-    if (spec.tab_order == ui::kNoTabStop || !IsWindowEnabled(Control(spec.name))) continue;
+    if (spec.tab_order == ui::kNoTabStop || !IsWindowEnabled(Control(spec.name)))
+      continue;
     if (first == nullptr || spec.tab_order < first->tab_order) first = &spec;
   }
   return first != nullptr ? Control(first->name) : nullptr;
@@ -367,9 +385,11 @@ void TForm1::Close() {
 
 // --- Window procedures ---------------------------------------------------
 
-LRESULT CALLBACK TForm1::FormWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK TForm1::FormWndProc(HWND window, UINT message, WPARAM wparam,
+                                     LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    auto* form =
+        static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     form->Form1 = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
   }
@@ -383,11 +403,16 @@ LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND: {
       if (HIWORD(wparam) != BN_CLICKED) break;
       const auto button = reinterpret_cast<HWND>(lparam);
-      if (button == Button1) RunHandler([this] { Button1Click(); });
-      else if (button == Button2) RunHandler([this] { Button2Click(); });
-      else if (button == Button3) RunHandler([this] { Button3Click(); });
-      else if (button == Button4) RunHandler([this] { Button4Click(); });
-      else if (button == Button5) RunHandler([this] { Button5Click(); });
+      if (button == Button1)
+        RunHandler([this] { Button1Click(); });
+      else if (button == Button2)
+        RunHandler([this] { Button2Click(); });
+      else if (button == Button3)
+        RunHandler([this] { Button3Click(); });
+      else if (button == Button4)
+        RunHandler([this] { Button4Click(); });
+      else if (button == Button5)
+        RunHandler([this] { Button5Click(); });
       return 0;
     }
     case WM_CTLCOLORSTATIC:
@@ -443,18 +468,13 @@ HBRUSH TForm1::ControlColor(HDC dc, HWND control) {
   return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
 }
 
-LRESULT CALLBACK TForm1::PageWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(
-                          reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
-  }
+LRESULT CALLBACK TForm1::PageWndProc(HWND window, UINT message, WPARAM wparam,
+                                     LPARAM lparam) {
   // The notebook and its pages only hold controls: what the controls tell
   // their parent goes on to the window.
-  TForm1* form = FromWindow(window);
-  if (form != nullptr && form->Form1 != nullptr &&
-      (message == WM_COMMAND || message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN ||
-       message == WM_CTLCOLOREDIT)) {
+  TForm1* form = FormOfChild(window, message, lparam);
+  if (form != nullptr && (message == WM_COMMAND || message == WM_CTLCOLORSTATIC ||
+                          message == WM_CTLCOLORBTN || message == WM_CTLCOLOREDIT)) {
     return SendMessageW(form->Form1, message, wparam, lparam);
   }
   return DefWindowProcW(window, message, wparam, lparam);
@@ -488,13 +508,8 @@ void TForm1::PaintPicture(HWND window, int left, int top, bool framed) {
 
 LRESULT CALLBACK TForm1::PictureWndProc(HWND window, UINT message, WPARAM wparam,
                                         LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(
-                          reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
-  }
-  TForm1* form = FromWindow(window);
-  if (form == nullptr || form->Form1 == nullptr) {
+  TForm1* form = FormOfChild(window, message, lparam);
+  if (form == nullptr) {
     return DefWindowProcW(window, message, wparam, lparam);
   }
   switch (message) {
@@ -513,7 +528,8 @@ LRESULT CALLBACK TForm1::PictureWndProc(HWND window, UINT message, WPARAM wparam
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
     case WM_XBUTTONUP:
-      if ((wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2)) == 0) {
+      if ((wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2)) ==
+          0) {
         ReleaseCapture();
       }
       return message == WM_XBUTTONUP ? TRUE : 0;
@@ -529,14 +545,10 @@ LRESULT CALLBACK TForm1::PictureWndProc(HWND window, UINT message, WPARAM wparam
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-LRESULT CALLBACK TForm1::ShapeWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(
-                          reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
-  }
-  TForm1* form = FromWindow(window);
-  if (form == nullptr || form->Form1 == nullptr) {
+LRESULT CALLBACK TForm1::ShapeWndProc(HWND window, UINT message, WPARAM wparam,
+                                      LPARAM lparam) {
+  TForm1* form = FormOfChild(window, message, lparam);
+  if (form == nullptr) {
     return DefWindowProcW(window, message, wparam, lparam);
   }
   if (message == WM_ERASEBKGND) return 1;
@@ -578,7 +590,8 @@ void TForm1::FormCreate() {
 void TForm1::FormClose() { FormClosing = true; }
 
 LRESULT TForm1::RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM lparam) {
-  const LRESULT result = CallWindowProcW(OldRichEdit1WndProc, pane, message, wparam, lparam);
+  const LRESULT result =
+      CallWindowProcW(OldRichEdit1WndProc, pane, message, wparam, lparam);
   if (TermsUnlocked || FormClosing) return result;
   // The thumb has reached the end of its track. Asked in the scroll bar's
   // own units rather than in pixels: Wine's GetScrollBarInfo reports the
@@ -586,7 +599,8 @@ LRESULT TForm1::RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM 
   // whether the last position is nMax - nPage or one more.
   GetScrollInfo(pane, SB_VERT, &TermsScrollInfo);
   if (TermsScrollInfo.nMax > TermsScrollInfo.nMin && TermsScrollInfo.nPage > 0 &&
-      TermsScrollInfo.nPos + static_cast<int>(TermsScrollInfo.nPage) >= TermsScrollInfo.nMax) {
+      TermsScrollInfo.nPos + static_cast<int>(TermsScrollInfo.nPage) >=
+          TermsScrollInfo.nMax) {
     EnableWindow(Button1, TRUE);
     EnableWindow(Button2, TRUE);
     TermsUnlocked = true;
@@ -646,14 +660,16 @@ void TForm1::TakeDroppedFiles(HDROP drop) {
   std::wstring path(length + 1, L'\0');
   path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return;
   TakeRom(path);
 }
 
 void TForm1::Button5Click() {
   ProgressBarSink progress(ProgressBar1);
   MessageBoxSink messages(services_, Form1);
-  const PatchJobOutcome outcome = RunPatchJob(Utf8(WindowText(Edit1)), progress, messages);
+  const PatchJobOutcome outcome =
+      RunPatchJob(Utf8(WindowText(Edit1)), progress, messages);
   if (outcome == PatchJobOutcome::Finished) {
     EnableWindow(Button5, FALSE);
     Close();
@@ -671,7 +687,8 @@ void TForm1::Image1MouseMove(int x, int y) {
 void TForm1::Shape1MouseDown() { OpenInBrowser(Wide(ui::HomepageUrl)); }
 
 void TForm1::OpenInBrowser(const std::wstring& url) {
-  if (!services_.OpenUrl(Form1, url)) services_.ShowMessage(Form1, Wide(ui::kBrowserFailedMessage));
+  if (!services_.OpenUrl(Form1, url))
+    services_.ShowMessage(Form1, Wide(ui::kBrowserFailedMessage));
 }
 
 }  // namespace orbent::win32

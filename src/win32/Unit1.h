@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+// Needs windows.h first.
 #include <shellapi.h>
 
 #include <functional>
@@ -69,6 +70,9 @@ class TForm1 {
 
   static void RegisterWindowClasses();
   static TForm1* FromWindow(HWND window);
+  // The window a child window of one of the form's own classes belongs to,
+  // taken from its creation parameters; nullptr once that window is gone.
+  static TForm1* FormOfChild(HWND window, UINT message, LPARAM lparam);
   static LRESULT CALLBACK FormWndProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK PageWndProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK PictureWndProc(HWND, UINT, WPARAM, LPARAM);
@@ -103,14 +107,14 @@ class TForm1 {
   void OpenInBrowser(const std::wstring& url);
 
   WinGuiServices& services_;
-  std::vector<Placed> placed_;     // every control, for scaling
-  std::vector<HWND> pages_;        // Notebook1's pages, in page order
+  std::vector<Placed> placed_;  // every control, for scaling
+  std::vector<HWND> pages_;     // Notebook1's pages, in page order
   std::size_t active_page_ = 0;
-  HWND focus_ = nullptr;           // the focus to restore on activation
+  HWND focus_ = nullptr;  // the focus to restore on activation
   int dpi_ = kDesignDpi;
-  HFONT font_ = nullptr;           // the window's font at dpi_
-  HBITMAP background_ = nullptr;   // the picture at dpi_
-  std::wstring last_path_;         // the last chosen ROM, offered again
+  HFONT font_ = nullptr;          // the window's font at dpi_
+  HBITMAP background_ = nullptr;  // the picture at dpi_
+  std::wstring last_path_;        // the last chosen ROM, offered again
 
   HWND Form1 = nullptr;
   HWND Image1 = nullptr;        // background; its pointer moves drive the hotspot

@@ -39,7 +39,8 @@ ComPtr<T> Make(Maker make, const char* step) {
 }  // namespace
 
 HBITMAP LoadBackgroundPicture(int width, int height) {
-  HRSRC resource = FindResourceW(nullptr, kResourceName, MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HRSRC resource =
+      FindResourceW(nullptr, kResourceName, MAKEINTRESOURCEW(10));  // RT_RCDATA
   HGLOBAL loaded = resource != nullptr ? LoadResource(nullptr, resource) : nullptr;
   const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
   if (bytes == nullptr) throw std::runtime_error("Resource BACKGROUND not found");
@@ -51,8 +52,8 @@ HBITMAP LoadBackgroundPicture(int width, int height) {
                                 IID_IWICImagingFactory, reinterpret_cast<void**>(out));
       },
       "creating the imaging factory");
-  auto stream = Make<IWICStream>([&](IWICStream** out) { return factory->CreateStream(out); },
-                                 "creating a stream");
+  auto stream = Make<IWICStream>(
+      [&](IWICStream** out) { return factory->CreateStream(out); }, "creating a stream");
   Check(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), size),
         "reading the resource");
   auto decoder = Make<IWICBitmapDecoder>(
@@ -64,9 +65,10 @@ HBITMAP LoadBackgroundPicture(int width, int height) {
   auto frame = Make<IWICBitmapFrameDecode>(
       [&](IWICBitmapFrameDecode** out) { return decoder->GetFrame(0, out); }, "decoding");
   auto scaler = Make<IWICBitmapScaler>(
-      [&](IWICBitmapScaler** out) { return factory->CreateBitmapScaler(out); }, "scaling");
-  Check(scaler->Initialize(frame.get(), static_cast<UINT>(width), static_cast<UINT>(height),
-                           WICBitmapInterpolationModeFant),
+      [&](IWICBitmapScaler** out) { return factory->CreateBitmapScaler(out); },
+      "scaling");
+  Check(scaler->Initialize(frame.get(), static_cast<UINT>(width),
+                           static_cast<UINT>(height), WICBitmapInterpolationModeFant),
         "scaling");
   auto converter = Make<IWICFormatConverter>(
       [&](IWICFormatConverter** out) { return factory->CreateFormatConverter(out); },
@@ -87,8 +89,8 @@ HBITMAP LoadBackgroundPicture(int width, int height) {
   HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
   if (bitmap == nullptr) throw std::runtime_error("Resource BACKGROUND: Out of memory");
   const UINT stride = static_cast<UINT>(width) * 4;
-  const HRESULT copied = converter->CopyPixels(nullptr, stride, stride * static_cast<UINT>(height),
-                                               static_cast<BYTE*>(pixels));
+  const HRESULT copied = converter->CopyPixels(
+      nullptr, stride, stride * static_cast<UINT>(height), static_cast<BYTE*>(pixels));
   if (FAILED(copied)) {
     DeleteObject(bitmap);
     Check(copied, "copying the pixels");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+// Needs windows.h first.
 #include <commdlg.h>
 
 #include <string>

@@ -27,7 +27,8 @@ class ProgressBarSink final : public orbent::ProgressSink {
 // The message box as the engine's MessageSink; the engine's texts are UTF-8.
 class MessageBoxSink final : public orbent::MessageSink {
  public:
-  MessageBoxSink(WinGuiServices& services, HWND owner) : services_(services), owner_(owner) {}
+  MessageBoxSink(WinGuiServices& services, HWND owner)
+      : services_(services), owner_(owner) {}
   void ShowMessage(const std::string& text) override;
 
  private:

@@ -31,8 +31,8 @@ bool FontInstalled(const std::wstring& face) {
 std::wstring ChooseFace() {
   // Each family under its Korean and its English name: a system lists it
   // under one of them, depending on its language.
-  const std::array<std::wstring, 4> candidates = {
-      Wide(ui::kWindowFontFamily), L"Gulim", L"맑은 고딕", L"Malgun Gothic"};
+  const std::array<std::wstring, 4> candidates = {Wide(ui::kWindowFontFamily), L"Gulim",
+                                                  L"맑은 고딕", L"Malgun Gothic"};
   for (const std::wstring& face : candidates) {
     if (FontInstalled(face)) return face;
   }

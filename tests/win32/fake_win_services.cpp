@@ -2,9 +2,13 @@
 
 #include <cwchar>
 
-void FakeWinServices::ShowMessage(HWND, const std::wstring& text) { messages.push_back(text); }
+void FakeWinServices::ShowMessage(HWND, const std::wstring& text) {
+  messages.push_back(text);
+}
 
-void FakeWinServices::ShowError(HWND, const std::wstring& text) { errors.push_back(text); }
+void FakeWinServices::ShowError(HWND, const std::wstring& text) {
+  errors.push_back(text);
+}
 
 bool FakeWinServices::ChooseFile(OPENFILENAMEW& dialog) {
   std::wstring filter;
@@ -12,7 +16,8 @@ bool FakeWinServices::ChooseFile(OPENFILENAMEW& dialog) {
     if (!filter.empty()) filter += L'|';
     filter += p;
   }
-  dialogs.push_back({dialog.lpstrFile, dialog.lpstrTitle, filter, dialog.Flags, dialog.nMaxFile});
+  dialogs.push_back(
+      {dialog.lpstrFile, dialog.lpstrTitle, filter, dialog.Flags, dialog.nMaxFile});
   if (file_answers.empty()) return false;
   const std::optional<std::wstring> answer = file_answers.front();
   file_answers.pop_front();

@@ -20,7 +20,9 @@ struct FormFixture {
 
   // The control named `name` in the layout tables; fails the test if none.
   HWND Control(std::string_view name) const;
-  bool Enabled(std::string_view name) const { return IsWindowEnabled(Control(name)) != FALSE; }
+  bool Enabled(std::string_view name) const {
+    return IsWindowEnabled(Control(name)) != FALSE;
+  }
   std::wstring Text(std::string_view name) const;
 
   // Delivers whatever is queued, as the program's message loop would.

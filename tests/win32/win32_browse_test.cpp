@@ -109,7 +109,8 @@ TEST(Win32Drop, OnlyThePatchPageTakesADroppedRom) {
     const bool takes = page == 2;
     const LONG_PTR ex_style = GetWindowLongPtrW(f.form->hwnd(), GWL_EXSTYLE);
     EXPECT_EQ((ex_style & WS_EX_ACCEPTFILES) != 0, takes) << "page " << page;
-    SendMessageW(f.form->hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({kFirst})), 0);
+    SendMessageW(f.form->hwnd(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({kFirst})), 0);
     EXPECT_EQ(f.Text("Edit1"), takes ? kFirst : L"") << "page " << page;
     EXPECT_EQ(f.Enabled("Button5"), takes) << "page " << page;
     EXPECT_EQ(f.form->ActivePage(), orbent::ui::Pages()[page].caption) << "page " << page;
@@ -123,7 +124,8 @@ TEST(Win32Drop, TwoFilesOrAFolderAreNotARom) {
   f.GoToPage(2);
   for (const std::vector<std::wstring>& paths :
        {std::vector<std::wstring>{kFirst, kSecond}, std::vector<std::wstring>{folder}}) {
-    SendMessageW(f.form->hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+    SendMessageW(f.form->hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)),
+                 0);
     EXPECT_EQ(f.Text("Edit1"), L"");
     EXPECT_FALSE(f.Enabled("Button5"));
   }

@@ -13,7 +13,9 @@ void MoveOverPicture(const FormFixture& f, int x, int y, WPARAM held = 0) {
   SendMessageW(f.Control("Image1"), WM_MOUSEMOVE, held, MAKELPARAM(x, y));
 }
 
-bool FrameShown(const FormFixture& f) { return IsWindowVisible(f.Control("Shape1")) != FALSE; }
+bool FrameShown(const FormFixture& f) {
+  return IsWindowVisible(f.Control("Shape1")) != FALSE;
+}
 
 struct MoveCase {
   int x;
@@ -73,7 +75,8 @@ TEST(Win32Hotspot, NoBrowserIsToldInTheMessageBox) {
   f.services.browser_starts = false;
   MoveOverPicture(f, 560, 370);
   SendMessageW(f.Control("Shape1"), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-  EXPECT_EQ(f.services.messages, std::vector<std::wstring>{W(orbent::ui::kBrowserFailedMessage)});
+  EXPECT_EQ(f.services.messages,
+            std::vector<std::wstring>{W(orbent::ui::kBrowserFailedMessage)});
 }
 
 TEST(Win32Hotspot, APressOnThePictureKeepsThePointerUntilTheButtonsAreUp) {

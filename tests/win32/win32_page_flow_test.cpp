@@ -109,7 +109,8 @@ TEST(Win32Window, HasTheFixedClientAreaAndOnlyMinimiseAndClose) {
   RECT client;
   GetClientRect(f.form->hwnd(), &client);
   EXPECT_EQ(client.right, orbent::win32::Scale(orbent::ui::kClientWidth, f.form->Dpi()));
-  EXPECT_EQ(client.bottom, orbent::win32::Scale(orbent::ui::kClientHeight, f.form->Dpi()));
+  EXPECT_EQ(client.bottom,
+            orbent::win32::Scale(orbent::ui::kClientHeight, f.form->Dpi()));
   const LONG_PTR style = GetWindowLongPtrW(f.form->hwnd(), GWL_STYLE);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_TRUE(style & WS_SYSMENU);
@@ -158,12 +159,14 @@ TEST(Win32Window, ScalesEverythingWhenTheMonitorsDpiChanges) {
     EXPECT_EQ(client.bottom, 384 * dpi / 96) << dpi;
     RECT button;
     GetWindowRect(f.Control("Button2"), &button);
-    MapWindowPoints(nullptr, GetParent(f.Control("Button2")), reinterpret_cast<POINT*>(&button), 2);
+    MapWindowPoints(nullptr, GetParent(f.Control("Button2")),
+                    reinterpret_cast<POINT*>(&button), 2);
     EXPECT_EQ(button.left, orbent::win32::Scale(190, dpi)) << dpi;
     EXPECT_EQ(button.right - button.left, orbent::win32::Scale(73, dpi)) << dpi;
     LOGFONTW font{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(f.Control("Button2"), WM_GETFONT, 0, 0)),
-               sizeof font, &font);
+    GetObjectW(
+        reinterpret_cast<HFONT>(SendMessageW(f.Control("Button2"), WM_GETFONT, 0, 0)),
+        sizeof font, &font);
     EXPECT_EQ(font.lfHeight, -12 * dpi / 96) << dpi;
   }
 }
@@ -171,7 +174,8 @@ TEST(Win32Window, ScalesEverythingWhenTheMonitorsDpiChanges) {
 // Whatever font the system gives, every Korean text has its glyphs: no boxes.
 TEST(Win32Window, TheWindowsFontHasEveryHangulSyllableOfItsTexts) {
   FormFixture f;
-  auto font = reinterpret_cast<HFONT>(SendMessageW(f.Control("Button1"), WM_GETFONT, 0, 0));
+  auto font =
+      reinterpret_cast<HFONT>(SendMessageW(f.Control("Button1"), WM_GETFONT, 0, 0));
   ASSERT_NE(font, nullptr);
   HDC dc = GetDC(f.form->hwnd());
   HGDIOBJ old = SelectObject(dc, font);
@@ -184,7 +188,8 @@ TEST(Win32Window, TheWindowsFontHasEveryHangulSyllableOfItsTexts) {
       if (text.empty()) continue;
       std::wstring glyphs(text.size(), L'\0');
       GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()),
-                       reinterpret_cast<WORD*>(glyphs.data()), GGI_MARK_NONEXISTING_GLYPHS);
+                       reinterpret_cast<WORD*>(glyphs.data()),
+                       GGI_MARK_NONEXISTING_GLYPHS);
       EXPECT_EQ(glyphs.find(wchar_t{0xFFFF}), std::wstring::npos)
           << spec.name << " in " << orbent::win32::Utf8(face);
     }

@@ -28,7 +28,9 @@ struct Scratch {
   std::string folder = dir / "패치 폴더";
   ot::TmpDirOverride tmp{dir.path()};
   Scratch() { CreateDirectoryW(orbent::win32::Wide(folder).c_str(), nullptr); }
-  std::string Path(const std::string& name) const { return folder + ot::kSeparator + name; }
+  std::string Path(const std::string& name) const {
+    return folder + ot::kSeparator + name;
+  }
 };
 
 void ChooseAndPatch(FormFixture& f, const std::string& rom) {
@@ -52,8 +54,8 @@ TEST(Win32Patch, TheRightRomIsPatchedAsEverywhereAndTheWindowCloses) {
   ASSERT_EQ(f.services.messages.size(), 1u);
   // "패치 성공", a Windows line break, the output's path.
   EXPECT_EQ(f.services.messages.front(), W("패치 성공\r\n" + output));
-  EXPECT_EQ(ot::ReadFile(output), ot::ApplyByHand(ot::ReadFile(ORBENT_EMBEDDED_PATCH_FILE),
-                                                  original));
+  EXPECT_EQ(ot::ReadFile(output),
+            ot::ApplyByHand(ot::ReadFile(ORBENT_EMBEDDED_PATCH_FILE), original));
   EXPECT_EQ(ot::ReadFile(rom), original);  // the ROM is only read
   EXPECT_FALSE(f.form->IsOpen());
 }
@@ -82,7 +84,8 @@ TEST(Win32Patch, AWrongRomKeepsTheWindowForAnotherChoice) {
     EXPECT_TRUE(f.form->IsOpen()) << c.name;
     EXPECT_EQ(f.form->ActivePage(), orbent::ui::kPatchPage) << c.name;
     EXPECT_TRUE(f.Enabled("Button5")) << c.name;
-    EXPECT_FALSE(ot::Exists(scratch.Path(std::string(orbent::PatchedRomFileName)))) << c.name;
+    EXPECT_FALSE(ot::Exists(scratch.Path(std::string(orbent::PatchedRomFileName))))
+        << c.name;
   }
 }
 

@@ -10,7 +10,15 @@
 
 namespace {
 
-enum class Means { kWheel, kArrowButton, kThumbDrag, kTrackClick, kPageDown, kCtrlEnd, kDownKey };
+enum class Means {
+  kWheel,
+  kArrowButton,
+  kThumbDrag,
+  kTrackClick,
+  kPageDown,
+  kCtrlEnd,
+  kDownKey
+};
 
 struct MeansCase {
   const char* name;
@@ -153,7 +161,8 @@ struct TeardownProbe {
       info.cbSize = sizeof info;
       info.fMask = SIF_ALL;
       GetScrollInfo(pane, SB_VERT, &info);
-      scrolled_to_end = info.nPos > 0 && info.nPos + static_cast<int>(info.nPage) >= info.nMax;
+      scrolled_to_end =
+          info.nPos > 0 && info.nPos + static_cast<int>(info.nPage) >= info.nMax;
       unlocked = IsWindowEnabled(agree) != FALSE;
     }
     return CallWindowProcW(below, pane, message, wparam, lparam);
@@ -164,8 +173,8 @@ TEST(Win32TermsGate, DoesNothingOnceTheWindowIsClosing) {
   FormFixture f;
   HWND pane = f.Control("RichEdit1");
   TeardownProbe::agree = f.Control("Button1");
-  TeardownProbe::below = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TeardownProbe::Proc)));
+  TeardownProbe::below = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TeardownProbe::Proc)));
   SendMessageW(f.form->hwnd(), WM_CLOSE, 0, 0);
   ASSERT_FALSE(f.form->IsOpen());
   EXPECT_TRUE(TeardownProbe::scrolled_to_end);
