@@ -103,7 +103,7 @@ TEST(Win32Patch, AFailingJobShowsTheErrorBoxAndKeepsTheWindow) {
 
   ASSERT_EQ(f.services.errors.size(), 1u);
   const std::wstring& error = f.services.errors.front();
-  EXPECT_TRUE(error.ends_with(L"File access denied.")) << orbent::win32::Utf8(error);
+  EXPECT_TRUE(error.ends_with(L"접근이 거부되었습니다.")) << orbent::win32::Utf8(error);
   EXPECT_FALSE(error.ends_with(L"..")) << orbent::win32::Utf8(error);
   EXPECT_TRUE(f.form->IsOpen());
   EXPECT_TRUE(f.Enabled("Button5"));
