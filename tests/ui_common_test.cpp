@@ -104,19 +104,19 @@ TEST(WindowLayoutTest, ControlsAreUniqueInsideTheirParentsAndInTabOrder) {
     return r.left >= 0 && r.top >= 0 && r.left + r.width <= width &&
            r.top + r.height <= height;
   };
-  for (const ControlSpec& c : WindowControls()) {
+  for (const ControlEntry& c : WindowControls()) {
     EXPECT_TRUE(names.insert(c.name).second) << c.name;
     EXPECT_TRUE(inside(c.bounds, kClientWidth, kClientHeight)) << c.name;
   }
   EXPECT_TRUE(names.insert(StandInNotice().name).second);
   EXPECT_TRUE(inside(StandInNotice().bounds, kClientWidth, kClientHeight));
   const Rect notebook = FindControl("Notebook1").bounds;
-  for (const PageSpec& page : Pages()) {
+  for (const PageEntry& page : Pages()) {
     EXPECT_TRUE(names.insert(page.group_box.name).second) << page.group_box.name;
     EXPECT_EQ(page.group_box.bounds.width, notebook.width) << page.caption;
     EXPECT_EQ(page.group_box.bounds.height, notebook.height) << page.caption;
     std::set<int> tab_orders;
-    for (const ControlSpec& c : page.controls) {
+    for (const ControlEntry& c : page.controls) {
       EXPECT_TRUE(names.insert(c.name).second) << c.name;
       EXPECT_TRUE(inside(c.bounds, notebook.width, notebook.height)) << c.name;
       if (c.tab_order != kNoTabStop) {

@@ -86,10 +86,10 @@ TForm1::TForm1(GuiServices& services, bool stand_in_patch, QWidget* parent)
   RunHandler([this] { FormCreate(); });
 }
 
-QWidget* TForm1::CreateControl(const ui::ControlSpec& spec, QWidget* parent) {
-  const QString text = ToQString(spec.text);
+QWidget* TForm1::CreateControl(const ui::ControlEntry& entry, QWidget* parent) {
+  const QString text = ToQString(entry.text);
   QWidget* control = nullptr;
-  switch (spec.kind) {
+  switch (entry.kind) {
     case ui::ControlKind::kPicture:
     case ui::ControlKind::kLabel:
       control = new QLabel(text, parent);
@@ -128,9 +128,9 @@ QWidget* TForm1::CreateControl(const ui::ControlSpec& spec, QWidget* parent) {
       break;
     }
   }
-  control->setObjectName(ToQString(spec.name));
-  control->setGeometry(ToQRect(spec.bounds));
-  control->setEnabled(spec.enabled);
+  control->setObjectName(ToQString(entry.name));
+  control->setGeometry(ToQRect(entry.bounds));
+  control->setEnabled(entry.enabled);
   return control;
 }
 
@@ -141,7 +141,7 @@ T* TForm1::Child(std::string_view name) const {
 
 void TForm1::CreateControls(bool stand_in_patch) {
   // Window controls, bottom to top.
-  for (const ui::ControlSpec& spec : ui::WindowControls()) CreateControl(spec, this);
+  for (const ui::ControlEntry& entry : ui::WindowControls()) CreateControl(entry, this);
   Image1 = Child<QLabel>("Image1");
   Image1->setPixmap(QPixmap(QStringLiteral(":/orbent/background.jpg")));
   Image1->setMouseTracking(true);
@@ -158,14 +158,14 @@ void TForm1::CreateControls(bool stand_in_patch) {
   // The pages, each with its group box and the controls in it, chained in
   // their tab order.
   Notebook1 = Child<Notebook>("Notebook1");
-  for (const ui::PageSpec& page_spec : ui::Pages()) {
-    QWidget* page = Notebook1->AddPage(ToQString(page_spec.caption));
-    QWidget* box = CreateControl(page_spec.group_box, page);
+  for (const ui::PageEntry& page_entry : ui::Pages()) {
+    QWidget* page = Notebook1->AddPage(ToQString(page_entry.caption));
+    QWidget* box = CreateControl(page_entry.group_box, page);
     std::vector<std::pair<int, QWidget*>> tab_stops;
-    for (const ui::ControlSpec& spec : page_spec.controls) {
-      QWidget* control = CreateControl(spec, box);
-      if (spec.tab_order != ui::kNoTabStop)
-        tab_stops.emplace_back(spec.tab_order, control);
+    for (const ui::ControlEntry& entry : page_entry.controls) {
+      QWidget* control = CreateControl(entry, box);
+      if (entry.tab_order != ui::kNoTabStop)
+        tab_stops.emplace_back(entry.tab_order, control);
     }
     std::ranges::sort(tab_stops);
     for (std::size_t i = 1; i < tab_stops.size(); ++i) {

@@ -22,7 +22,7 @@ class QLineEdit;
 class QProgressBar;
 
 namespace orbent::ui {
-struct ControlSpec;
+struct ControlEntry;
 }
 
 namespace orbent::gui {
@@ -72,7 +72,7 @@ class TForm1 : public QWidget {
 
  private:
   void CreateControls(bool stand_in_patch);
-  QWidget* CreateControl(const ui::ControlSpec& spec, QWidget* parent);
+  QWidget* CreateControl(const ui::ControlEntry& entry, QWidget* parent);
   template <typename T>
   T* Child(std::string_view name) const;
   // The ROM a drag carries when the page shown takes one: a single local

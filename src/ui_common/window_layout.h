@@ -37,7 +37,7 @@ enum class ControlKind {
 
 inline constexpr int kNoTabStop = -1;
 
-struct ControlSpec {
+struct ControlEntry {
   std::string_view name;  // the control's name, also its object name
   ControlKind kind;
   Rect bounds;                 // relative to the window or to its group box
@@ -46,25 +46,25 @@ struct ControlSpec {
   int tab_order = kNoTabStop;  // within its page
 };
 
-struct PageSpec {
+struct PageEntry {
   std::string_view caption;  // the name the page is shown by
-  ControlSpec group_box;     // fills the page; its caption is the page's title
-  std::span<const ControlSpec> controls;  // inside the group box
+  ControlEntry group_box;    // fills the page; its caption is the page's title
+  std::span<const ControlEntry> controls;  // inside the group box
 };
 
 // The controls placed on the window itself, bottom to top: Image1, Shape1,
 // Notebook1.
-std::span<const ControlSpec> WindowControls();
+std::span<const ControlEntry> WindowControls();
 
 // The notebook's pages in the order the user walks through them.
-std::span<const PageSpec> Pages();
+std::span<const PageEntry> Pages();
 
 // Label2, the line that marks a build carrying the generated stand-in patch
 // instead of the real translation. Only such a build shows it.
-const ControlSpec& StandInNotice();
+const ControlEntry& StandInNotice();
 
 // The control named `name`, on the window, a page or a group box. Throws
 // std::out_of_range when there is none, which is a mistake in the caller.
-const ControlSpec& FindControl(std::string_view name);
+const ControlEntry& FindControl(std::string_view name);
 
 }  // namespace orbent::ui

@@ -169,16 +169,16 @@ HWND TForm1::CreateChild(std::string_view name, const wchar_t* window_class,
   return child;
 }
 
-HWND TForm1::CreateControl(const ui::ControlSpec& spec, HWND parent) {
-  const DWORD tab_stop = spec.tab_order != ui::kNoTabStop ? WS_TABSTOP : 0;
-  const DWORD enabled = spec.enabled ? 0 : WS_DISABLED;
-  const std::wstring text = Wide(spec.text);
+HWND TForm1::CreateControl(const ui::ControlEntry& entry, HWND parent) {
+  const DWORD tab_stop = entry.tab_order != ui::kNoTabStop ? WS_TABSTOP : 0;
+  const DWORD enabled = entry.enabled ? 0 : WS_DISABLED;
+  const std::wstring text = Wide(entry.text);
   const auto child = [&](const wchar_t* window_class, const std::wstring& caption,
                          DWORD style, DWORD ex_style) {
-    return CreateChild(spec.name, window_class, caption, WS_VISIBLE | style | enabled,
-                       ex_style, spec.bounds, parent);
+    return CreateChild(entry.name, window_class, caption, WS_VISIBLE | style | enabled,
+                       ex_style, entry.bounds, parent);
   };
-  switch (spec.kind) {
+  switch (entry.kind) {
     case ui::ControlKind::kPicture:
       return child(kPictureClass, L"", 0, 0);
     case ui::ControlKind::kShape: {
@@ -203,7 +203,7 @@ HWND TForm1::CreateControl(const ui::ControlSpec& spec, HWND parent) {
       // vertical scroll bar shows only while the text does not fit. A drop
       // on a pane goes to the window.
       HWND pane =
-          child(MSFTEDIT_CLASS, WithWindowsLineBreaks(spec.text),
+          child(MSFTEDIT_CLASS, WithWindowsLineBreaks(entry.text),
                 WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_NOOLEDRAGDROP | tab_stop,
                 WS_EX_CLIENTEDGE);
       SetWindowSubclass(pane, PaneKeysProc, 0, 0);
@@ -221,13 +221,13 @@ HWND TForm1::CreateControl(const ui::ControlSpec& spec, HWND parent) {
       return bar;
     }
   }
-  throw std::logic_error("unknown control kind for " + std::string(spec.name));
+  throw std::logic_error("unknown control kind for " + std::string(entry.name));
 }
 
 void TForm1::CreateControls(bool stand_in_patch) {
   // Window controls, bottom to top: each new one goes above the others.
-  for (const ui::ControlSpec& spec : ui::WindowControls()) {
-    HWND control = CreateControl(spec, Form1);
+  for (const ui::ControlEntry& entry : ui::WindowControls()) {
+    HWND control = CreateControl(entry, Form1);
     SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   Image1 = Control("Image1");
@@ -239,17 +239,18 @@ void TForm1::CreateControls(bool stand_in_patch) {
   // are made in tab order; the group box lies under them all.
   const ui::Rect& notebook = ui::FindControl("Notebook1").bounds;
   const ui::Rect page_bounds{0, 0, notebook.width, notebook.height};
-  for (const ui::PageSpec& page_spec : ui::Pages()) {
-    HWND page = CreateChild({}, kPageClass, Wide(page_spec.caption), 0,
+  for (const ui::PageEntry& page_entry : ui::Pages()) {
+    HWND page = CreateChild({}, kPageClass, Wide(page_entry.caption), 0,
                             WS_EX_CONTROLPARENT, page_bounds, Notebook1);
     pages_.push_back(page);
-    std::vector<const ui::ControlSpec*> in_tab_order;
-    for (const ui::ControlSpec& spec : page_spec.controls) in_tab_order.push_back(&spec);
-    std::ranges::stable_sort(in_tab_order, {}, [](const ui::ControlSpec* c) {
+    std::vector<const ui::ControlEntry*> in_tab_order;
+    for (const ui::ControlEntry& entry : page_entry.controls)
+      in_tab_order.push_back(&entry);
+    std::ranges::stable_sort(in_tab_order, {}, [](const ui::ControlEntry* c) {
       return c->tab_order == ui::kNoTabStop ? INT_MAX : c->tab_order;
     });
-    for (const ui::ControlSpec* spec : in_tab_order) CreateControl(*spec, page);
-    HWND box = CreateControl(page_spec.group_box, page);
+    for (const ui::ControlEntry* entry : in_tab_order) CreateControl(*entry, page);
+    HWND box = CreateControl(page_entry.group_box, page);
     SetWindowPos(box, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   Button1 = Control("Button1");
@@ -359,18 +360,18 @@ bool TForm1::PreTranslateMessage(MSG& msg) {
 }
 
 HWND TForm1::FirstControlInTabOrder(std::size_t page) const {
-  const ui::ControlSpec* first = nullptr;
-  for (const ui::ControlSpec& spec : ui::Pages()[page].controls) {
-    if (spec.tab_order == ui::kNoTabStop || !IsWindowEnabled(Control(spec.name)))
+  const ui::ControlEntry* first = nullptr;
+  for (const ui::ControlEntry& entry : ui::Pages()[page].controls) {
+    if (entry.tab_order == ui::kNoTabStop || !IsWindowEnabled(Control(entry.name)))
       continue;
-    if (first == nullptr || spec.tab_order < first->tab_order) first = &spec;
+    if (first == nullptr || entry.tab_order < first->tab_order) first = &entry;
   }
   return first != nullptr ? Control(first->name) : nullptr;
 }
 
 void TForm1::ShowPage(std::string_view caption) {
   std::vector<std::string_view> captions;
-  for (const ui::PageSpec& page : ui::Pages()) captions.push_back(page.caption);
+  for (const ui::PageEntry& page : ui::Pages()) captions.push_back(page.caption);
   const std::optional<std::size_t> found = ui::FindPage(captions, caption);
   if (!found) return;
   active_page_ = *found;

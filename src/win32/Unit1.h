@@ -80,7 +80,7 @@ class TForm1 {
   static LRESULT CALLBACK RichEdit1WndProcEntry(HWND, UINT, WPARAM, LPARAM);
 
   LRESULT HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam);
-  HWND CreateControl(const ui::ControlSpec& spec, HWND parent);
+  HWND CreateControl(const ui::ControlEntry& entry, HWND parent);
   HWND CreateChild(std::string_view name, const wchar_t* window_class,
                    const std::wstring& text, DWORD style, DWORD ex_style,
                    const ui::Rect& bounds, HWND parent);

@@ -124,21 +124,21 @@ TEST(Win32Window, HasTheFixedClientAreaAndOnlyMinimiseAndClose) {
 // Every control of the tables where they put it, with its caption.
 TEST(Win32Window, PlacesEveryControlOfThePagesAsTheTablesSay) {
   FormFixture f;
-  for (const orbent::ui::PageSpec& page : orbent::ui::Pages()) {
-    for (const orbent::ui::ControlSpec& spec : page.controls) {
-      HWND control = f.Control(spec.name);
+  for (const orbent::ui::PageEntry& page : orbent::ui::Pages()) {
+    for (const orbent::ui::ControlEntry& entry : page.controls) {
+      HWND control = f.Control(entry.name);
       RECT r;
       GetWindowRect(control, &r);
       MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
-      const RECT want = orbent::win32::Scale(spec.bounds, f.form->Dpi());
-      EXPECT_EQ(r.left, want.left) << spec.name;
-      EXPECT_EQ(r.top, want.top) << spec.name;
-      EXPECT_EQ(r.right, want.right) << spec.name;
-      EXPECT_EQ(r.bottom, want.bottom) << spec.name;
-      EXPECT_EQ(IsWindowEnabled(control) != FALSE, spec.enabled) << spec.name;
-      if (spec.kind == orbent::ui::ControlKind::kButton ||
-          spec.kind == orbent::ui::ControlKind::kLabel) {
-        EXPECT_EQ(f.Text(spec.name), W(spec.text)) << spec.name;
+      const RECT want = orbent::win32::Scale(entry.bounds, f.form->Dpi());
+      EXPECT_EQ(r.left, want.left) << entry.name;
+      EXPECT_EQ(r.top, want.top) << entry.name;
+      EXPECT_EQ(r.right, want.right) << entry.name;
+      EXPECT_EQ(r.bottom, want.bottom) << entry.name;
+      EXPECT_EQ(IsWindowEnabled(control) != FALSE, entry.enabled) << entry.name;
+      if (entry.kind == orbent::ui::ControlKind::kButton ||
+          entry.kind == orbent::ui::ControlKind::kLabel) {
+        EXPECT_EQ(f.Text(entry.name), W(entry.text)) << entry.name;
       }
     }
     EXPECT_EQ(f.Text(page.group_box.name), W(page.group_box.text)) << page.group_box.name;
@@ -181,9 +181,9 @@ TEST(Win32Window, TheWindowsFontHasEveryHangulSyllableOfItsTexts) {
   HGDIOBJ old = SelectObject(dc, font);
   wchar_t face[LF_FACESIZE] = {};
   GetTextFaceW(dc, LF_FACESIZE, face);
-  for (const orbent::ui::PageSpec& page : orbent::ui::Pages()) {
-    for (const orbent::ui::ControlSpec& spec : page.controls) {
-      std::wstring text = W(spec.text);
+  for (const orbent::ui::PageEntry& page : orbent::ui::Pages()) {
+    for (const orbent::ui::ControlEntry& entry : page.controls) {
+      std::wstring text = W(entry.text);
       std::erase_if(text, [](wchar_t c) { return c < 0x20; });
       if (text.empty()) continue;
       std::wstring glyphs(text.size(), L'\0');
@@ -191,7 +191,7 @@ TEST(Win32Window, TheWindowsFontHasEveryHangulSyllableOfItsTexts) {
                        reinterpret_cast<WORD*>(glyphs.data()),
                        GGI_MARK_NONEXISTING_GLYPHS);
       EXPECT_EQ(glyphs.find(wchar_t{0xFFFF}), std::wstring::npos)
-          << spec.name << " in " << orbent::win32::Utf8(face);
+          << entry.name << " in " << orbent::win32::Utf8(face);
     }
   }
   SelectObject(dc, old);
