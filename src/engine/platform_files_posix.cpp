@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "fault_injection.h"
 #include "patch_store.h"
 #include "platform_files.h"
 
@@ -32,24 +33,12 @@ namespace {
 constexpr char kSeparator = '/';
 constexpr unsigned kAnyWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
-platform::FaultHook& Hook() {
-  static platform::FaultHook hook;
-  return hook;
-}
+using platform::FailIfInjected;
+using platform::InjectedFault;
 
-// The error a test wants this operation to fail with, or 0.
-int InjectedFault(std::string_view operation, const std::string& path) {
-  return Hook() ? Hook()(operation, path) : 0;
-}
-
+// A real failure reads exactly as an injected one.
 [[noreturn]] void ThrowErrno(FileAction action, const std::string& path, int error_number) {
-  throw IoError(action, path, FaultFromErrno(error_number), error_number,
-                std::strerror(error_number));
-}
-
-void FailIfInjected(std::string_view operation, FileAction action,
-                    const std::string& path) {
-  if (int fault = InjectedFault(operation, path)) ThrowErrno(action, path, fault);
+  platform::ThrowInjected(action, path, error_number);
 }
 
 // --- Removal of the job's files when the process is interrupted -----------
@@ -223,8 +212,6 @@ std::string GetTempDirectory() {
 }
 
 namespace platform {
-
-void SetFaultHookForTesting(FaultHook hook) { Hook() = std::move(hook); }
 
 bool IsRegularFile(const std::string& path) {
   struct stat st;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "fault_injection.h"
 #include "patch_store.h"
 #include "platform_files.h"
 #include "utf16_win.h"
@@ -39,26 +40,9 @@ namespace {
 // ReadFile and WriteFile take a 32-bit count.
 constexpr size_t kLargestTransfer = 1u << 30;
 
-platform::FaultHook& Hook() {
-  static platform::FaultHook hook;
-  return hook;
-}
-
-// The error a test wants this operation to fail with, or 0. It is an errno
-// value, as on every system, so the tests that inject them are the same
-// everywhere.
-int InjectedFault(std::string_view operation, const std::string& path) {
-  return Hook() ? Hook()(operation, path) : 0;
-}
-
-[[noreturn]] void ThrowInjected(FileAction action, const std::string& path, int fault) {
-  throw IoError(action, path, FaultFromErrno(fault), fault, std::strerror(fault));
-}
-
-void FailIfInjected(std::string_view operation, FileAction action,
-                    const std::string& path) {
-  if (int fault = InjectedFault(operation, path)) ThrowInjected(action, path, fault);
-}
+using platform::FailIfInjected;
+using platform::InjectedFault;
+using platform::ThrowInjected;
 
 [[noreturn]] void ThrowWindowsError(FileAction action, const std::string& path,
                                     DWORD code) {
@@ -323,8 +307,6 @@ std::string GetTempDirectory() {
 }
 
 namespace platform {
-
-void SetFaultHookForTesting(FaultHook hook) { Hook() = std::move(hook); }
 
 bool IsRegularFile(const std::string& path) {
   std::optional<std::wstring> wide;
