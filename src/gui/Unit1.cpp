@@ -19,13 +19,11 @@
 #include <QUrl>
 #include <algorithm>
 #include <exception>
-#include <new>
 #include <utility>
 #include <vector>
 
 #include "app_identity.h"
 #include "engine_sinks.h"
-#include "errors.h"
 #include "error_box_text.h"
 #include "gui_assets.h"
 #include "gui_services.h"
@@ -226,13 +224,10 @@ void TForm1::ConnectHandlers() {
 void TForm1::RunHandler(const std::function<void()>& handler) {
   try {
     handler();
-  } catch (const std::bad_alloc&) {
-    // The library's own text for this one is English and says nothing.
-    services_.ShowError(this, ToQString(ui::ErrorBoxText(OutOfMemoryText())));
   } catch (const std::exception& error) {
     // Qt cannot carry an exception through its event loop, so every handler
     // ends here: the error box, and the window stays as it was.
-    services_.ShowError(this, ToQString(ui::ErrorBoxText(error.what())));
+    services_.ShowError(this, ToQString(ui::ErrorBoxText(error)));
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,9 @@ namespace orbent::ui {
 // ASCII sorts after ".", and so does the last byte of its UTF-8 form, which is
 // all this looks at. An empty text stays empty.
 std::string ErrorBoxText(std::string_view message);
+
+// The error box's text for an error that ended a handler: its message, but
+// the Korean words for running out of memory instead of the library's own.
+std::string ErrorBoxText(const std::exception& error);
 
 }  // namespace orbent::ui

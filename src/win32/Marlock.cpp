@@ -39,7 +39,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   } catch (const std::exception& error) {
     // The window could not be made; nothing is left to keep open.
     services.ShowError(nullptr,
-                       orbent::win32::Wide(orbent::ui::ErrorBoxText(error.what())));
+                       orbent::win32::Wide(orbent::ui::ErrorBoxText(error)));
   }
   OleUninitialize();
   return exit_code;

@@ -8,12 +8,10 @@
 
 #include <algorithm>
 #include <exception>
-#include <new>
 #include <stdexcept>
 
 #include "background_picture.h"
 #include "error_box_text.h"
-#include "errors.h"
 #include "homepage_url.h"
 #include "hotspot.h"
 #include "page_flow.h"
@@ -331,13 +329,10 @@ void TForm1::ApplyDpi(int dpi, const RECT* suggested) {
 void TForm1::RunHandler(const std::function<void()>& handler) {
   try {
     handler();
-  } catch (const std::bad_alloc&) {
-    // The library's own text for this one is English and says nothing.
-    services_.ShowError(Form1, Wide(ui::ErrorBoxText(OutOfMemoryText())));
   } catch (const std::exception& error) {
     // An exception cannot cross a window procedure, so every handler ends
     // here: the error box, and the window stays as it was.
-    services_.ShowError(Form1, Wide(ui::ErrorBoxText(error.what())));
+    services_.ShowError(Form1, Wide(ui::ErrorBoxText(error)));
   }
 }
 
