@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -83,14 +84,28 @@ TEST_F(PatchJobTest, WritesThePatchedCopyBesideTheRom) {
 }
 
 TEST_F(PatchJobTest, RomThatIsTheOutputIsRefusedAndKept) {
-  // A dump that already carries the output's name, reached directly or
-  // through links: patching it would replace the user's only original.
-  const std::pair<const char*, std::function<std::string()>> cases[] = {
-      {"the output itself",
-       [this] {
-         testing::WriteFile(output_path(), rom_);
-         return output_path();
-       }},
+  // A dump that already carries the output's name, reached directly, through
+  // links, or under a spelling that an SD card or a Windows disk takes for
+  // the output's: patching it would replace the user's only original.
+  struct Case {
+    const char* name;
+    std::function<std::string()> arrange;
+    const char* message;
+  };
+  auto dump_named = [this](const char* name) {
+    return [this, name] {
+      testing::WriteFile(work_ / name, rom_);
+      return work_ / name;
+    };
+  };
+  const Case cases[] = {
+      {"the output itself", dump_named("모라비네 (K) [v0.9].gba"), kRomIsOutputMessage},
+      {"the output's name in other letter case", dump_named("모라비네 (k) [V0.9].GBA"),
+       kRomIsOutputMessage},
+      // The Hangul in decomposed jamo, as some systems write names.
+      {"the output's name decomposed",
+       dump_named("\u1106\u1169\u1105\u1161\u1107\u1175\u1102\u1166 (K) [v0.9].gba"),
+       kRomIsOutputMessage},
   // Wine, which runs the Windows suite, makes no symbolic links for root.
 #ifndef _WIN32
       {"a symbolic link to the output",
@@ -98,29 +113,79 @@ TEST_F(PatchJobTest, RomThatIsTheOutputIsRefusedAndKept) {
          testing::WriteFile(output_path(), rom_);
          fs::create_symlink(PathOf(output_path()), PathOf(work_ / "link.gba"));
          return work_ / "link.gba";
-       }},
+       },
+       kRomIsOutputFileMessage},
+      {"a symbolic link to the output's name in other letter case",
+       [this] {
+         testing::WriteFile(work_ / "모라비네 (K) [V0.9].GBA", rom_);
+         fs::create_symlink(PathOf(work_ / "모라비네 (K) [V0.9].GBA"), PathOf(work_ / "link.gba"));
+         return work_ / "link.gba";
+       },
+       kRomIsOutputFileMessage},
 #endif
       {"a hard link to the output",
        [this] {
          testing::WriteFile(output_path(), rom_);
          fs::create_hard_link(PathOf(output_path()), PathOf(work_ / "hard.gba"));
          return work_ / "hard.gba";
-       }},
+       },
+       kRomIsOutputFileMessage},
   };
-  for (const auto& [name, arrange] : cases) {
-    SCOPED_TRACE(name);
-    std::string rom = arrange();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> before = testing::ListDir(work_.path());
+    std::string rom = c.arrange();
+    std::vector<std::string> arranged = testing::ListDir(work_.path());
     messages_ = {};
     PatchJobResult result = RunPatchJobDetailed(rom, progress_, messages_);
     EXPECT_EQ(result.outcome, PatchJobOutcome::WrongRom);
-    EXPECT_TRUE(result.rom_is_output);
-    EXPECT_EQ(messages_.texts, std::vector<std::string>{kRomIsOutputMessage});
-    EXPECT_EQ(testing::ReadFile(output_path()), rom_);
+    EXPECT_EQ(result.refusal, Refusal::kRomIsOutput);
+    EXPECT_EQ(messages_.texts, std::vector<std::string>{c.message});
+    EXPECT_EQ(testing::ReadFile(rom), rom_);
+    EXPECT_EQ(testing::ListDir(work_.path()), arranged);
     EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
-    for (const char* extra : {"link.gba", "hard.gba"}) fs::remove(PathOf(work_ / extra));
-    fs::remove(PathOf(output_path()));
+    for (const std::string& name : arranged) {
+      if (std::find(before.begin(), before.end(), name) == before.end()) {
+        fs::remove(PathOf(work_ / name));
+      }
+    }
   }
   ExpectCleanAfterwards({kRomName});
+}
+
+TEST_F(PatchJobTest, PatchFileThatTheOutputWouldReplaceIsRefusedAndKept) {
+  Bytes patch = testing::MakeCpf(1024, {{0x200, {1, 2, 3}}});
+  for (const char* name : {"모라비네 (K) [v0.9].gba", "모라비네 (K) [V0.9].GBA"}) {
+    SCOPED_TRACE(name);
+    testing::WriteFile(work_ / name, patch);
+    PatchJobOptions options;
+    options.patch_path = work_ / name;
+    messages_ = {};
+    PatchJobResult result = Run(options);
+    EXPECT_EQ(result.refusal, Refusal::kPatchIsOutput);
+    EXPECT_EQ(messages_.texts, std::vector<std::string>{kPatchIsOutputMessage});
+    EXPECT_EQ(testing::ReadFile(work_ / name), patch);
+    fs::remove(PathOf(work_ / name));
+  }
+  ExpectCleanAfterwards({kRomName});
+}
+
+TEST_F(PatchJobTest, TitleIsCheckedInTheRomEvenWhenTheTargetCutsIt) {
+  // A target that ends inside the cartridge header: the right ROM is patched
+  // (and cut, as the patch asks), a wrong one is still refused.
+  testing::ScratchDir patches;
+  testing::WriteFile(patches / "short.cpf", testing::MakeCpf(0xA4, {{0x10, {7}}}));
+  PatchJobOptions options;
+  options.patch_path = patches / "short.cpf";
+  EXPECT_EQ(Run(options).outcome, PatchJobOutcome::Finished);
+  Bytes expected(rom_.begin(), rom_.begin() + 0xA4);
+  expected[0x10] = 7;
+  EXPECT_EQ(testing::ReadFile(output_path()), expected);
+
+  testing::WriteFile(rom_path(), testing::MakeRom("MARLOCKVESTB", kRomSize));
+  PatchJobResult wrong = Run(options);
+  EXPECT_EQ(wrong.refusal, Refusal::kWrongTitle);
+  EXPECT_EQ(wrong.found_title, "MARLOCKVESTB");
 }
 
 TEST_F(PatchJobTest, NonRegularFilesAreNeverWaitedOn) {

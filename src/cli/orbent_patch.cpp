@@ -85,7 +85,7 @@ int Patch(const std::string& rom_path, const std::string& patch_path,
   for (const std::string& text : messages.texts) {
     out.WriteLine(stderr, kProgram + text);
   }
-  if (result.rom_is_output) return kExitError;
+  if (result.refusal != Refusal::kWrongTitle) return kExitError;
   out.WriteLine(stderr, "  롬의 제목 (0xA0): \"" + Printable(result.found_title) + "\"");
   out.WriteLine(stderr, "  필요한 제목: \"" + std::string(ExpectedRomTitle) + "\"");
   return kExitWrongRom;

@@ -69,13 +69,6 @@ void ImageWriter::LoadWindow() {
 
 void ImageWriter::WriteWindow() { out_.WriteAt(window_start_, window_); }
 
-std::span<const uint8_t> ImageWriter::Peek(uint64_t offset, size_t length) const {
-  if (window_start_ != 0 || offset + length > window_end_) {
-    throw std::logic_error("ImageWriter::Peek outside the first window");
-  }
-  return std::span(window_).subspan(static_cast<size_t>(offset), length);
-}
-
 void ImageWriter::Write(uint64_t offset, std::span<const uint8_t> data) {
   if (offset < window_start_) {
     // Back into a window already written: straight to the file.

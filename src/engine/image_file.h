@@ -24,11 +24,6 @@ class ImageWriter {
   ImageWriter(platform::AtomicFile& out, const platform::ReadOnlyFile& source,
               uint32_t target_size);
 
-  // The image's bytes at `offset` as they stand before any record is written;
-  // the range must lie in the first window. For checking the ROM's header on
-  // the very bytes that are patched.
-  std::span<const uint8_t> Peek(uint64_t offset, size_t length) const;
-
   // Writes `data` at `offset`; later writes win over earlier ones.
   void Write(uint64_t offset, std::span<const uint8_t> data);
 

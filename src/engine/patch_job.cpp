@@ -8,6 +8,7 @@
 #include "apply_patch.h"
 #include "cpf_patch.h"
 #include "image_file.h"
+#include "output_clash.h"
 #include "patch_store.h"
 #include "platform_files.h"
 #include "rom_title.h"
@@ -35,16 +36,17 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
     patch_bytes = EmbeddedPatch();
   }
   // Nothing is left on disk by the time the user reads why.
-  auto refuse = [&](const char* text) {
+  auto refuse = [&](Refusal refusal, const char* text) {
     if (temp) temp->Remove();
     messages.ShowMessage(text);
     result.outcome = PatchJobOutcome::WrongRom;
+    result.refusal = refusal;
     return result;
   };
 
   result.found_title = options.unreadable_rom_is_error ? ReadRomTitleOrThrow(rom_path)
                                                        : ReadRomTitle(rom_path);
-  if (result.found_title != ExpectedRomTitle) return refuse(kWrongRomMessage);
+  if (result.found_title != ExpectedRomTitle) return refuse(Refusal::kWrongTitle, kWrongRomMessage);
 
   result.output_path = OutputPathFor(rom_path);
   if (!options.patch_path.empty()) {
@@ -56,29 +58,38 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   CpfPatch patch = ParseCpf(patch_bytes, patch_path);
 
   platform::ReadOnlyFile rom = platform::ReadOnlyFile::Open(rom_path);
-  if (platform::IdentityOf(result.output_path) == rom.identity()) {
-    result.rom_is_output = true;
-    return refuse(kRomIsOutputMessage);
+  switch (ClashWithOutput(rom_path, rom.identity(), result.output_path)) {
+    case OutputClash::kNone:
+      break;
+    case OutputClash::kSameName:
+      return refuse(Refusal::kRomIsOutput, kRomIsOutputMessage);
+    case OutputClash::kSameFile:
+      return refuse(Refusal::kRomIsOutput, kRomIsOutputFileMessage);
+  }
+  if (!options.patch_path.empty() &&
+      ClashWithOutput(patch_path, platform::IdentityOf(patch_path), result.output_path) !=
+          OutputClash::kNone) {
+    return refuse(Refusal::kPatchIsOutput, kPatchIsOutputMessage);
   }
 
   bool swapped = false;
   {
     platform::AtomicFile out(result.output_path);
     ImageWriter image(out, rom, patch.target_size);
-    // What counts is the title in the bytes about to be patched: the file at
-    // rom_path may have been replaced since its title was read.
-    uint64_t title_end = std::min<uint64_t>(kRomTitleOffset + kRomTitleLength, patch.target_size);
-    result.found_title =
-        title_end <= kRomTitleOffset
-            ? std::string()
-            : TitleFromField(image.Peek(kRomTitleOffset, title_end - kRomTitleOffset));
+    // What counts is the title of the bytes about to be patched: the file at
+    // rom_path may have been replaced or rewritten since its title was read.
+    // The first window has been read from the ROM as opened; a change made
+    // before that shows in this later read too. The ROM is read rather than
+    // the image, whose target may cut the header.
+    uint8_t field[kRomTitleLength];
+    result.found_title = TitleFromField(std::span(field, rom.ReadAt(kRomTitleOffset, field)));
     swapped = result.found_title != ExpectedRomTitle;
     if (!swapped) {
       WriteRecords(image, patch_bytes, progress);
       out.Commit();
     }
   }  // an uncommitted file is gone here
-  if (swapped) return refuse(kWrongRomMessage);
+  if (swapped) return refuse(Refusal::kWrongTitle, kWrongRomMessage);
 
   if (temp) temp->Remove();
   messages.ShowMessage(std::string(kPatchSucceededMessage) + kLineBreak +

@@ -12,11 +12,20 @@ inline constexpr std::string_view PatchedRomFileName = "모라비네 (K) [v0.9].
 
 inline constexpr const char* kWrongRomMessage = "잘못된 롬파일을 선택하셨습니다.";
 inline constexpr const char* kPatchSucceededMessage = "패치 성공";
-// Shown instead of patching when the chosen ROM is the output file itself:
+// Shown instead of patching when the chosen ROM carries the output's name
+// (ignoring letter case and normalisation, as SD cards and Windows disks do):
 // patching it would replace the user's only copy of the original.
 inline constexpr const char* kRomIsOutputMessage =
     "선택하신 롬파일의 이름이 패치된 파일의 이름(모라비네 (K) [v0.9].gba)과 같습니다. "
     "원본 롬파일의 이름을 바꾸거나 다른 폴더로 옮긴 뒤 다시 선택해 주십시오.";
+// The same, when the ROM is the output file under another name: a link.
+inline constexpr const char* kRomIsOutputFileMessage =
+    "선택하신 롬파일은 패치된 파일(모라비네 (K) [v0.9].gba)과 같은 파일입니다. "
+    "원본 롬파일을 다른 폴더로 복사한 뒤 그 파일을 선택해 주십시오.";
+// A patch file the user named that the output would replace.
+inline constexpr const char* kPatchIsOutputMessage =
+    "패치 파일이 패치된 파일(모라비네 (K) [v0.9].gba)과 같은 파일이거나 이름이 같습니다. "
+    "패치 파일의 이름을 바꾸거나 다른 폴더로 옮긴 뒤 다시 지정해 주십시오.";
 
 enum class PatchJobOutcome {
   WrongRom,  // nothing was written; the window stays for another choice
@@ -33,11 +42,17 @@ struct PatchJobOptions {
   bool unreadable_rom_is_error = false;
 };
 
+// Why a job returned WrongRom.
+enum class Refusal {
+  kNone,
+  kWrongTitle,    // kWrongRomMessage
+  kRomIsOutput,   // kRomIsOutputMessage or kRomIsOutputFileMessage
+  kPatchIsOutput  // kPatchIsOutputMessage
+};
+
 struct PatchJobResult {
   PatchJobOutcome outcome = PatchJobOutcome::WrongRom;
-  // WrongRom because the chosen ROM is the output file (kRomIsOutputMessage),
-  // not because of its title.
-  bool rom_is_output = false;
+  Refusal refusal = Refusal::kNone;
   std::string found_title;  // the title read from the ROM (or its copy)
   std::string output_path;  // set once the title matched
 };
@@ -50,11 +65,14 @@ std::string OutputPathFor(const std::string& rom_path);
 //     directory (not for options.patch_path);
 //  2. compares the ROM's cartridge title with ExpectedRomTitle; on a mismatch
 //     shows kWrongRomMessage and returns WrongRom;
-//  3. refuses with kRomIsOutputMessage (WrongRom, rom_is_output) when the ROM
-//     is the file at the output path, through whatever links;
-//  4. makes the output in one pass in a new file beside it: the ROM's bytes up
-//     to the target size, checked again for the title (the ROM may have been
-//     swapped meanwhile), then the records, with progress;
+//  3. refuses (WrongRom, Refusal::kRomIsOutput or kPatchIsOutput) when the
+//     ROM or the patch file may be the file at the output path: the same file
+//     through whatever links, or a name in the output's folder that a
+//     case-insensitive disk takes for the output's;
+//  4. checks the title again in the ROM as opened (the file at rom_path may
+//     have been swapped meanwhile), then makes the output in one pass in a
+//     new file beside it: the ROM's bytes up to the target size, then the
+//     records, with progress;
 //  5. puts it at OutputPathFor(rom_path), flushed to disk, removes the
 //     temporary directory and shows "패치 성공", a line break and the output
 //     path; returns Finished.

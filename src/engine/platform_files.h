@@ -48,6 +48,10 @@ bool IsRegularFile(const std::string& path);
 // The identity of the file at `path`, or nothing when there is none.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// The absolute path of the file at `path` with every link on the way
+// followed, or nothing when there is no such file. Never throws.
+std::optional<std::string> ResolvedPath(const std::string& path);
+
 // A regular file opened for reading only. Opening never waits: a FIFO, a
 // device or a directory is refused without being read.
 class ReadOnlyFile {

@@ -224,6 +224,13 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return IdentityFromStat(st);
 }
 
+std::optional<std::string> ResolvedPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                      &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
+}
+
 // --- ReadOnlyFile ----------------------------------------------------------
 
 ReadOnlyFile::ReadOnlyFile(std::string path, intptr_t handle, uint64_t size,

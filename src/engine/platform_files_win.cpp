@@ -337,6 +337,25 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return IdentityFrom(info);
 }
 
+std::optional<std::string> ResolvedPath(const std::string& path) {
+  std::optional<std::wstring> wide;
+  try {
+    wide = WidePath(path, FileAction::kOpen);
+  } catch (const IoError&) {
+    return std::nullopt;
+  }
+  Handle handle(OpenForAttributes(*wide));
+  if (!handle.valid()) return std::nullopt;
+  DWORD needed = ::GetFinalPathNameByHandleW(handle.get(), nullptr, 0, FILE_NAME_NORMALIZED);
+  if (needed == 0) return std::nullopt;
+  std::wstring resolved(needed, L'\0');
+  DWORD length =
+      ::GetFinalPathNameByHandleW(handle.get(), resolved.data(), needed, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= needed) return std::nullopt;
+  resolved.resize(length);
+  return Utf16ToUtf8(resolved);
+}
+
 // --- ReadOnlyFile ----------------------------------------------------------
 
 ReadOnlyFile::ReadOnlyFile(std::string path, intptr_t handle, uint64_t size,
