@@ -19,6 +19,9 @@
 #include <QUrl>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -250,7 +253,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-std::optional<QString> TForm1::DroppableRom(const QMimeData* data) const {
+std::optional<std::string> TForm1::DroppableRom(const QMimeData* data) const {
   if (!ui::PageTakesDroppedFile(Notebook1->ActivePageCaption().toStdString())) {
     return std::nullopt;
   }
@@ -258,8 +261,13 @@ std::optional<QString> TForm1::DroppableRom(const QMimeData* data) const {
     return std::nullopt;
   const QUrl url = data->urls().front();
   if (!url.isLocalFile()) return std::nullopt;
-  const QString path = url.toLocalFile();
-  if (QFileInfo(path).isDir()) return std::nullopt;
+  // The address carries the name's bytes percent-encoded; toLocalFile would
+  // turn bytes that are not UTF-8 into replacement characters and so into a
+  // path that does not exist.
+  const std::string path =
+      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) return std::nullopt;
   return path;
 }
 
@@ -281,7 +289,7 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const std::optional<QString> path = DroppableRom(event->mimeData());
+  const std::optional<std::string> path = DroppableRom(event->mimeData());
   if (!path) {
     event->ignore();
     return;
@@ -337,11 +345,12 @@ void TForm1::Button4Click() {
     OpenDialog1->selectFile(info.fileName());
   }
   const std::optional<QString> path = services_.ChooseFile(*OpenDialog1);
-  if (path) TakeRom(*path);
+  if (path) TakeRom(QFile::encodeName(*path).toStdString());
 }
 
-void TForm1::TakeRom(const QString& path) {
-  Edit1->setText(path);
+void TForm1::TakeRom(const std::string& path) {
+  RomPath = path;
+  Edit1->setText(QFile::decodeName(QByteArray::fromStdString(path)));
   Edit1->end(false);  // keeps the file name, the end of the path, in view
   Button5->setEnabled(true);
 }
@@ -349,9 +358,7 @@ void TForm1::TakeRom(const QString& path) {
 void TForm1::Button5Click() {
   ProgressBarSink progress(*ProgressBar1);
   MessageBoxSink messages(services_, this);
-  // The engine takes paths in the file system's own encoding.
-  const PatchJobOutcome outcome =
-      RunPatchJob(QFile::encodeName(Edit1->text()).toStdString(), progress, messages);
+  const PatchJobOutcome outcome = RunPatchJob(RomPath, progress, messages);
   if (outcome == PatchJobOutcome::Finished) {
     Button5->setEnabled(false);
     close();

@@ -77,8 +77,8 @@ class TForm1 : public QWidget {
   T* Child(std::string_view name) const;
   // The ROM a drag carries when the page shown takes one: a single local
   // file that is not a folder.
-  std::optional<QString> DroppableRom(const QMimeData* data) const;
-  void TakeRom(const QString& path);
+  std::optional<std::string> DroppableRom(const QMimeData* data) const;
+  void TakeRom(const std::string& path);
   void ConnectHandlers();
   void RunHandler(const std::function<void()>& handler);
 
@@ -112,9 +112,14 @@ class TForm1 : public QWidget {
   TextPane* RichEdit3 = nullptr;   // release notes
   QLabel* Label1 = nullptr;        // "롬파일"
   QLabel* Label2 = nullptr;        // stand-in build notice; only in such a build
-  QLineEdit* Edit1 = nullptr;      // chosen ROM path, set only by the dialog
+  QLineEdit* Edit1 = nullptr;      // chosen ROM path as shown, set only by the dialog
   QProgressBar* ProgressBar1 = nullptr;  // the patch job's progress
   QFileDialog* OpenDialog1 = nullptr;    // ROM chooser; keeps the last path
+
+  // The chosen ROM's path in the file system's own bytes. Edit1 shows it,
+  // but a name that is not UTF-8 (an old CP949 folder) cannot come back
+  // from the text unchanged.
+  std::string RomPath;
 
   // The terms gate: set once Agree and Disagree have been enabled, after
   // which the gate has nothing left to do.

@@ -12,6 +12,10 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "form_fixture.h"
 
 namespace {
@@ -48,6 +52,7 @@ class DropTest : public QObject {
   void DropOnEachPage_data();
   void DropOnEachPage();
   void DropReplacesChosenRom();
+  void DropFromFolderNamedInAnOldEncoding();
 };
 
 void DropTest::DropOnEachPage_data() {
@@ -123,6 +128,37 @@ void DropTest::DropReplacesChosenRom() {
   QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), dropped);
   QTest::mouseClick(f.Control<QPushButton>("Button4"), Qt::LeftButton);
   QCOMPARE(f.services.dialog_selections.back(), dropped);
+}
+
+// An old Korean folder name in CP949 is no UTF-8: the file manager's address
+// carries its bytes percent-encoded, and the patch must find the very file.
+void DropTest::DropFromFolderNamedInAnOldEncoding() {
+  QTemporaryDir temp;
+  QVERIFY(qputenv("TMPDIR", QFile::encodeName(temp.path())));
+  const QByteArray folder = QFile::encodeName(temp.path()) + "/\xB1\xE8\xC4\xA1";  // 김치
+  QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+  const QByteArray rom_path = folder + "/rom.gba";
+  {
+    const int fd = ::open(rom_path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    QByteArray image(1 << 20, '\0');
+    image.replace(0xA0, kRightTitle.size(), kRightTitle.data(), kRightTitle.size());
+    QCOMPARE(::write(fd, image.constData(), image.size()), image.size());
+    ::close(fd);
+  }
+  FormFixture f;
+  QVERIFY(f.Show());
+  f.GoToPatchPage();
+  const QUrl url = QUrl::fromEncoded("file://" + rom_path.toPercentEncoding("/"));
+  QVERIFY(DragAndDrop(f.form->windowHandle(), QPoint(450, 150), {url}));
+  QVERIFY(f.Control<QLineEdit>("Edit1")->text().endsWith(QStringLiteral("/rom.gba")));
+  QTest::mouseClick(f.Control<QPushButton>("Button5"), Qt::LeftButton);
+  QCOMPARE(f.services.messages.size(), 1);
+  QVERIFY2(f.services.messages.front().startsWith(QStringLiteral("패치 성공")),
+           qPrintable(f.services.messages.front()));
+  struct stat st;
+  QCOMPARE(::stat((folder + "/모라비네 (K) [v0.9].gba").constData(), &st), 0);
+  QCOMPARE(st.st_size, 12 * 1024 * 1024);
 }
 
 QTEST_MAIN(DropTest)
