@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -205,6 +206,45 @@ TEST_F(CliTest, PatchesInAFolderWithAKoreanName) {
             (std::vector<std::string>{"데모 롬.gba", "모라비네 (K) [v0.9].gba"}));
 }
 
+#ifndef _WIN32
+// Windows refuses these characters in names; POSIX systems take any byte.
+TEST_F(CliTest, NamesThatATerminalWouldObeyAreShownEscaped) {
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"an escape sequence that sets the title and clears the screen",
+       "a\x1B]0;pwned\x07\x1B[2J", "a\\x1B]0;pwned\\x07\\x1B[2J"},
+      {"a line break and a carriage return", "one\ntwo\rthree", "one\\x0Atwo\\x0Dthree"},
+      {"a C1 control (CSI)", "c\xC2\x9B" "31m", "c\\xC2\\x9B" "31m"},
+      {"an old CP949 name, not UTF-8", "\xB1\xE8\xB9\xDA", "\\xB1\\xE8\\xB9\\xDA"},
+      {"Korean and punctuation as they are", "한글 [1] (2)", "한글 [1] (2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string folder = dir_ / c.folder;
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    std::string rom = folder + "/rom.gba";
+    testing::WriteFile(rom, testing::MakeRom("MARLOCKVESTA", 1 << 20));
+
+    RunResult patched = RunCli({rom}, io_);
+    EXPECT_EQ(patched.exit_code, 0) << patched.err;
+    EXPECT_EQ(patched.out, "패치 성공\n" + dir_.path() + c.shown + "/모라비네 (K) [v0.9].gba\n");
+
+    // An error names the path the same way: a folder where the output goes.
+    fs::remove(testing::PathOf(folder + "/모라비네 (K) [v0.9].gba"));
+    ASSERT_EQ(::mkdir((folder + "/모라비네 (K) [v0.9].gba").c_str(), 0700), 0);
+    RunResult refused = RunCli({rom}, io_);
+    EXPECT_EQ(refused.exit_code, 3);
+    EXPECT_NE(refused.err.find(c.shown), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find('\x1B'), std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+  }
+}
+#endif
+
 TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
   std::string bad_patch = io_ / "bad.cpf";
   testing::WriteFile(bad_patch, {'C', 'P', 'F', '#', 1, 0});
@@ -214,6 +254,12 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
   testing::WriteFile(odd_title, testing::MakeRom("MARLOCK\xE9\"\x7F", 4096));
   std::string fifo = testing::MakeNonRegularFile(io_);
   testing::WriteFile(dir_ / "모라비네 (K) [v0.9].gba", testing::MakeRom("MARLOCKVESTA", 4096));
+  // A patch where the output goes, in other letter case (the same file on a
+  // case-insensitive disk).
+  std::string beside_patch = dir_ / "patch beside" + testing::kSeparator;
+  fs::create_directory(testing::PathOf(beside_patch));
+  testing::WriteFile(beside_patch + "모라비네 (K) [V0.9].GBA", testing::MakeCpf(4096, {}));
+  testing::WriteFile(beside_patch + "demo.gba", testing::MakeRom("MARLOCKVESTA", 4096));
   std::string dash_rom = dir_ / "-dash [1].gba";
   testing::WriteFile(dash_rom, testing::MakeRom("MARLOCKVESTA", 4096));
 
@@ -259,6 +305,11 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
        3,
        "",
        "orbent-patch: " + std::string(kRomIsOutputMessage) + "\n"},
+      {"patch file that the output would replace",
+       {"--patch", beside_patch + "모라비네 (K) [V0.9].GBA", beside_patch + "demo.gba"},
+       3,
+       "",
+       "orbent-patch: " + std::string(kPatchIsOutputMessage) + "\n"},
       {"damaged patch",
        {"--patch", bad_patch, dir_ / "demo.gba"},
        3,

@@ -21,27 +21,12 @@
 #include "patch_job.h"
 #include "patch_store.h"
 #include "rom_title.h"
+#include "terminal_text.h"
 
 namespace orbent::cli {
 namespace {
 
 constexpr const char* kProgram = "orbent-patch: ";
-
-// A title as it can be shown on one line: printable ASCII as it is, any
-// other byte as \xNN.
-std::string Printable(const std::string& title) {
-  std::string shown;
-  for (unsigned char c : title) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      shown += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      shown += escaped;
-    }
-  }
-  return shown;
-}
 
 std::string VersionText() {
   std::string text = std::string("orbent-patch ") + ProgramVersion();
@@ -59,7 +44,7 @@ void PrintInfo(const std::string& patch_path, ConsoleWriter& out) {
   } else {
     std::vector<uint8_t> bytes = ReadPatchFile(patch_path);
     RequireCpfMagic(bytes, patch_path);
-    info = DescribePatch(bytes, patch_path);
+    info = DescribePatch(bytes, OnOneLine(patch_path));
   }
   out.WriteLine(stdout, info);
 }
@@ -78,15 +63,19 @@ int Patch(const std::string& rom_path, const std::string& patch_path,
   if (result.outcome == PatchJobOutcome::Finished) {
     progress.Complete();
     progress.EndLine();
-    for (const std::string& text : messages.texts) out.WriteLine(stdout, text);
+    // The window's message, a line each: the path may itself hold a line
+    // break, which must show as such, not split the message.
+    out.WriteLine(stdout, kPatchSucceededMessage);
+    out.WriteLine(stdout, OnOneLine(result.output_path));
     return kExitOk;
   }
   progress.EndLine();
   for (const std::string& text : messages.texts) {
-    out.WriteLine(stderr, kProgram + text);
+    out.WriteLine(stderr, kProgram + OnOneLine(text));
   }
   if (result.refusal != Refusal::kWrongTitle) return kExitError;
-  out.WriteLine(stderr, "  롬의 제목 (0xA0): \"" + Printable(result.found_title) + "\"");
+  out.WriteLine(stderr,
+                "  롬의 제목 (0xA0): \"" + QuotableTitle(result.found_title) + "\"");
   out.WriteLine(stderr, "  필요한 제목: \"" + std::string(ExpectedRomTitle) + "\"");
   return kExitWrongRom;
 }
@@ -133,7 +122,12 @@ int RunOrbentPatch(const std::vector<std::string>& args) {
     std::ostringstream error;
     int code = app.exit(e, help, error);
     WriteText(stdout, help.str());
-    WriteText(stderr, error.str());
+    // The option library quotes the arguments it did not take.
+    std::string shown_error;
+    std::istringstream lines(error.str());
+    for (std::string line; std::getline(lines, line);)
+      shown_error += OnOneLine(line) + "\n";
+    WriteText(stderr, shown_error);
     return code == 0 ? kExitOk : kExitUsage;
   }
   auto usage_error = [&](const char* text) {
@@ -144,7 +138,8 @@ int RunOrbentPatch(const std::vector<std::string>& args) {
     return usage_error("--patch에 파일 이름이 필요합니다");
   }
   if (!info && rom_path.empty()) return usage_error("패치할 롬파일을 지정해 주십시오");
-  if (info && !rom_path.empty()) return usage_error("--info에는 롬파일을 지정하지 않습니다");
+  if (info && !rom_path.empty())
+    return usage_error("--info에는 롬파일을 지정하지 않습니다");
 
   ConsoleProgress progress(stderr, IsTerminal(stderr), out);
   int status = kExitError;
@@ -161,7 +156,7 @@ int RunOrbentPatch(const std::vector<std::string>& args) {
     return kExitError;
   } catch (const std::exception& e) {
     progress.EndLine();
-    out.WriteLine(stderr, std::string(kProgram) + e.what());
+    out.WriteLine(stderr, std::string(kProgram) + OnOneLine(e.what()));
     return kExitError;
   }
   if (!out.error().empty()) {

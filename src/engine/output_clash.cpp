@@ -5,7 +5,9 @@
 namespace orbent {
 namespace {
 
-std::string BaseName(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
+std::string BaseName(const std::string& path) {
+  return path.substr(DirectoryPart(path).size());
+}
 
 std::string DirectoryOrCurrent(const std::string& path) {
   std::string directory = DirectoryPart(path);
@@ -21,7 +23,8 @@ bool SameDirectory(const std::string& a, const std::string& b) {
   if (identity_a && identity_a == platform::IdentityOf(b)) return true;
   std::optional<std::string> resolved_a = platform::ResolvedPath(a);
   std::optional<std::string> resolved_b = platform::ResolvedPath(b);
-  return resolved_a && resolved_b && platform::NamesMayBeOneFile(*resolved_a, *resolved_b);
+  return resolved_a && resolved_b &&
+         platform::NamesMayBeOneFile(*resolved_a, *resolved_b);
 }
 
 bool NamedLikeOutput(const std::string& path, const std::string& output_path) {
@@ -35,7 +38,8 @@ OutputClash ClashWithOutput(const std::string& path,
                             const std::optional<platform::FileIdentity>& identity,
                             const std::string& output_path) {
   if (NamedLikeOutput(path, output_path)) return OutputClash::kSameName;
-  if (identity && identity == platform::IdentityOf(output_path)) return OutputClash::kSameFile;
+  if (identity && identity == platform::IdentityOf(output_path))
+    return OutputClash::kSameFile;
   std::optional<std::string> resolved = platform::ResolvedPath(path);
   if (resolved && NamedLikeOutput(*resolved, output_path)) return OutputClash::kSameFile;
   return OutputClash::kNone;

@@ -46,7 +46,8 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
 
   result.found_title = options.unreadable_rom_is_error ? ReadRomTitleOrThrow(rom_path)
                                                        : ReadRomTitle(rom_path);
-  if (result.found_title != ExpectedRomTitle) return refuse(Refusal::kWrongTitle, kWrongRomMessage);
+  if (result.found_title != ExpectedRomTitle)
+    return refuse(Refusal::kWrongTitle, kWrongRomMessage);
 
   result.output_path = OutputPathFor(rom_path);
   if (!options.patch_path.empty()) {
@@ -82,7 +83,8 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
     // before that shows in this later read too. The ROM is read rather than
     // the image, whose target may cut the header.
     uint8_t field[kRomTitleLength];
-    result.found_title = TitleFromField(std::span(field, rom.ReadAt(kRomTitleOffset, field)));
+    result.found_title =
+        TitleFromField(std::span(field, rom.ReadAt(kRomTitleOffset, field)));
     swapped = result.found_title != ExpectedRomTitle;
     if (!swapped) {
       WriteRecords(image, patch_bytes, progress);

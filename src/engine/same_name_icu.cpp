@@ -43,7 +43,8 @@ std::optional<icu::UnicodeString> CaselessForm(std::string_view name) {
 
 bool NamesMayBeOneFile(std::string_view a, std::string_view b) {
   if (a == b) return true;
-  if (a.size() > INT32_MAX || b.size() > INT32_MAX || !IsValidUtf8(a) || !IsValidUtf8(b)) {
+  if (a.size() > INT32_MAX || b.size() > INT32_MAX || !IsValidUtf8(a) ||
+      !IsValidUtf8(b)) {
     return false;
   }
   std::optional<icu::UnicodeString> folded_a = CaselessForm(a);

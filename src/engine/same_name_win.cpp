@@ -19,7 +19,8 @@ std::optional<std::wstring> Decomposed(const std::wstring& text) {
   int capacity = ::NormalizeString(NormalizationD, text.data(), length, nullptr, 0);
   for (int attempt = 0; attempt < 4 && capacity > 0; ++attempt) {
     std::wstring out(static_cast<size_t>(capacity), L'\0');
-    int written = ::NormalizeString(NormalizationD, text.data(), length, out.data(), capacity);
+    int written =
+        ::NormalizeString(NormalizationD, text.data(), length, out.data(), capacity);
     if (written > 0) {
       out.resize(static_cast<size_t>(written));
       return out;
@@ -40,8 +41,9 @@ bool NamesMayBeOneFile(std::string_view a, std::string_view b) {
   std::optional<std::wstring> nfd_a = Decomposed(*wide_a);
   std::optional<std::wstring> nfd_b = Decomposed(*wide_b);
   if (!nfd_a || !nfd_b) return false;
-  return ::CompareStringOrdinal(nfd_a->data(), static_cast<int>(nfd_a->size()), nfd_b->data(),
-                                static_cast<int>(nfd_b->size()), TRUE) == CSTR_EQUAL;
+  return ::CompareStringOrdinal(nfd_a->data(), static_cast<int>(nfd_a->size()),
+                                nfd_b->data(), static_cast<int>(nfd_b->size()),
+                                TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace orbent::platform

@@ -265,7 +265,8 @@ std::optional<std::string> TForm1::DroppableRom(const QMimeData* data) const {
   // turn bytes that are not UTF-8 into replacement characters and so into a
   // path that does not exist.
   const std::string path =
-      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+          .toStdString();
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) return std::nullopt;
   return path;
