@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "patch_job.h"
 #include "build_info.h"
 #include "patch_store.h"
@@ -242,6 +243,29 @@ TEST_F(CliTest, NamesThatATerminalWouldObeyAreShownEscaped) {
     EXPECT_EQ(refused.err.find('\x1B'), std::string::npos) << refused.err;
     EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
   }
+}
+#endif
+
+#ifndef _WIN32
+// The kernel's own folders: /dev/stdin and /proc/self/fd/N lead to a real
+// ROM, but the output would go into /dev or /proc, where root could even
+// make it. Refused with the reason, nothing made anywhere.
+TEST_F(CliTest, RomReachedThroughTheKernelsFoldersIsRefused) {
+  std::string rom = dir_ / "demo.gba";
+  auto rom_as_stdin = [rom] {
+    int fd = ::open(rom.c_str(), O_RDONLY);
+    ::dup2(fd, STDIN_FILENO);
+  };
+  for (const char* path : {"/dev/stdin", "/proc/self/fd/0"}) {
+    SCOPED_TRACE(path);
+    RunResult r = RunCli({path}, io_, rom_as_stdin);
+    EXPECT_EQ(r.exit_code, 3);
+    std::string folder(path, std::string_view(path).rfind('/') + 1);
+    EXPECT_EQ(r.err, "orbent-patch: \"" + folder + "\" 폴더에 파일을 만들 수 없습니다: " +
+                         DescribeFault(FileFault::kPseudoFileSystem) + "\n");
+    EXPECT_FALSE(testing::Exists(folder + std::string(PatchedRomFileName)));
+  }
+  EXPECT_EQ(testing::ListDir(dir_.path()), (std::vector<std::string>{"demo.gba", "other.gba"}));
 }
 #endif
 

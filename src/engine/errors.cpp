@@ -47,6 +47,9 @@ std::string DescribeFault(FileFault fault, int system_code, const std::string& s
       return "일반 파일이 아닙니다";
     case FileFault::kInUse:
       return "다른 프로그램이 파일을 사용하고 있습니다";
+    case FileFault::kPseudoFileSystem:
+      return "장치나 프로세스를 보여 주는 가상 파일 시스템의 폴더입니다 "
+             "(롬파일이 실제로 있는 폴더의 경로로 지정해 주십시오)";
     case FileFault::kSystem:
       break;
   }

@@ -36,6 +36,9 @@ enum class FileFault {
   kReadBeyondEnd,  // a read got fewer bytes than the file promised
   kNotRegularFile,  // a FIFO, device or directory where a file is needed
   kInUse,  // another program holds the file open and will not share it (Windows)
+  // A folder of the kernel's own objects (/proc, /sys, /dev): what looks
+  // like a file there is a process, a device or a link into another folder.
+  kPseudoFileSystem,
   kSystem,
 };
 

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +16,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -197,6 +202,54 @@ int LinkUnnamedFile(int fd, int dirfd, const std::string& name) {
   return ::linkat(fd, "", dirfd, name.c_str(), AT_EMPTY_PATH);
 }
 
+// The type that /proc/self/mountinfo gives the mount holding `st`, or "".
+std::string MountTypeOf(const struct stat& st) {
+  const std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  std::ifstream mounts("/proc/self/mountinfo");
+  for (std::string line; std::getline(mounts, line);) {
+    // "id parent major:minor root mount-point options [optional...] - type ..."
+    std::istringstream fields(line);
+    std::string id, parent, numbers, field;
+    fields >> id >> parent >> numbers;
+    if (numbers != device) continue;
+    while (fields >> field && field != "-") {
+    }
+    std::string type;
+    fields >> type;
+    return type;
+  }
+  return {};
+}
+
+// Whether the folder `dirfd` belongs to a file system that shows the
+// kernel's objects instead of storing files: /proc (where /proc/self/fd/N
+// and /dev/stdin lead), /sys, /dev and their kin. Root may create files in
+// some of them, and what the user meant was the file a link there points to.
+bool IsPseudoFileSystem(int dirfd) {
+  struct statfs fs;
+  if (::fstatfs(dirfd, &fs) != 0) return false;  // the next call will say why
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case BPF_FS_MAGIC:
+      return true;
+    case TMPFS_MAGIC: {
+      // devtmpfs reports itself as tmpfs, which also holds real files (/tmp);
+      // only the mount table tells them apart.
+      struct stat st;
+      return ::fstat(dirfd, &st) == 0 && MountTypeOf(st) == "devtmpfs";
+    }
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::string DirectoryPart(const std::string& path) {
@@ -339,6 +392,9 @@ AtomicFile::AtomicFile(std::string destination)
     }
     if (dirfd < 0) ThrowErrno(FileAction::kCreateIn, s.shown_directory, errno);
     s.dir.Reset(dirfd);
+    if (IsPseudoFileSystem(dirfd)) {
+      throw IoError(FileAction::kCreateIn, s.shown_directory, FileFault::kPseudoFileSystem);
+    }
 
     struct stat st;
     if (::fstatat(dirfd, s.base_name.c_str(), &st, 0) == 0) {
