@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# orbent-patch on a real exFAT volume, as players have on the SD cards of
+# their flash carts: the FUSE driver ignores letter case in names but gives
+# each spelling its own inode number, so only the name rule keeps a dump
+# named like the output from being replaced by it.
+#   case_insensitive_disk_test.sh ORBENT_PATCH MAKE_DEMO_ROM
+# Exits 77 (skipped) with the reason where the machine cannot mount one:
+# the image needs a loop device and /dev/fuse, which take root here.
+set -euo pipefail
+patcher=$1
+make_rom=$2
+
+skip() { echo "skipped: $*"; exit 77; }
+[ "$(id -u)" -eq 0 ] || skip "mounting an exFAT image through a loop device needs root"
+[ -c /dev/fuse ] || skip "no /dev/fuse"
+for tool in mkfs.exfat mount.exfat-fuse losetup; do
+  command -v "$tool" >/dev/null || skip "$tool is missing (scripts/setup installs it)"
+done
+
+work=$(mktemp -d)
+mnt="$work/mnt"
+loop=""
+cleanup() {
+  mountpoint -q "$mnt" && umount "$mnt"
+  [ -n "$loop" ] && losetup -d "$loop"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir "$mnt" "$work/tmp"
+export TMPDIR="$work/tmp"
+truncate -s 64M "$work/sd.img"
+mkfs.exfat -L SDCARD "$work/sd.img" >/dev/null
+loop=$(losetup -f --show "$work/sd.img") || skip "no free loop device"
+mount.exfat-fuse -o uid=0,gid=0 "$loop" "$mnt" >/dev/null 2>&1 ||
+  skip "the FUSE exFAT driver cannot mount here"
+
+"$make_rom" "$work/demo.gba" >/dev/null
+output_name='모라비네 (K) [v0.9].gba'
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The reference: the same ROM patched on this machine's own disk.
+cp "$work/demo.gba" "$work/ref.gba"
+"$patcher" "$work/ref.gba" >/dev/null 2>&1 || fail "reference patch"
+reference=$(sha256sum < "$work/$output_name")
+
+# 1. Dumps named like the output in other spellings are refused and kept.
+for name in '모라비네 (K) [V0.9].GBA' '모라비네 (k) [v0.9].Gba' '모라비네 (K) [v0.9].gba'; do
+  rm -f "$mnt"/*
+  cp "$work/demo.gba" "$mnt/$name"
+  if inode_rom=$(stat -c %i "$mnt/$name") && inode_out=$(stat -c %i "$mnt/$output_name") &&
+     [ "$name" != "$output_name" ] && [ "$inode_rom" = "$inode_out" ]; then
+    echo "note: this driver gives both spellings one inode ($inode_rom)"
+  fi
+  set +e
+  err=$("$patcher" "$mnt/$name" 2>&1 >/dev/null)
+  status=$?
+  set -e
+  [ "$status" -eq 3 ] || fail "$name: exit $status, expected 3"
+  grep -q '패치된 파일의 이름' <<<"$err" || fail "$name: not told why: $err"
+  cmp -s "$work/demo.gba" "$mnt/$name" || fail "$name: the dump was changed"
+  [ "$(ls -A "$mnt")" = "$name" ] || fail "$name: left $(ls -A "$mnt")"
+done
+
+# 2. A patch file named like the output is refused and kept.
+rm -f "$mnt"/*
+cp "$work/demo.gba" "$mnt/rom.gba"
+printf 'CPF#\x00\x10\x00\x00#EOF' > "$mnt/모라비네 (K) [V0.9].GBA"
+set +e
+"$patcher" --patch "$mnt/모라비네 (K) [V0.9].GBA" "$mnt/rom.gba" >/dev/null 2>&1
+status=$?
+set -e
+[ "$status" -eq 3 ] || fail "patch named like the output: exit $status, expected 3"
+[ "$(stat -c %s "$mnt/모라비네 (K) [V0.9].GBA")" -eq 12 ] || fail "the patch file was replaced"
+
+# 3. An ordinary dump is patched there to the same bytes as on the local disk,
+#    also over an earlier output, and nothing else is left on the card.
+rm -f "$mnt"/*
+cp "$work/demo.gba" "$mnt/rom.gba"
+for run in first again; do
+  "$patcher" "$mnt/rom.gba" >/dev/null 2>&1 || fail "$run patch on exFAT failed"
+  [ "$(sha256sum < "$mnt/$output_name")" = "$reference" ] || fail "$run output differs"
+  [ "$(ls -A "$mnt" | LC_ALL=C sort | tr '\n' '|')" = "rom.gba|$output_name|" ] ||
+    fail "$run: the card holds $(ls -A "$mnt" | tr '\n' ' ')"
+done
+[ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "exFAT through FUSE: all cases hold"
