@@ -27,7 +27,8 @@ std::string DescribeAction(FileAction action, const std::string& path) {
   return quoted;
 }
 
-std::string DescribeFault(FileFault fault, int system_code, const std::string& system_text) {
+std::string DescribeFault(FileFault fault, int system_code,
+                          const std::string& system_text) {
   switch (fault) {
     case FileFault::kNotFound:
       return "파일이나 폴더가 없습니다";

@@ -19,9 +19,9 @@ enum class FileAction {
   kRead,
   kWrite,
   kCreate,
-  kCreateIn,               // a new file in a directory (the path)
-  kReplace,                // putting a finished file in place of the path
-  kCreateTemporaryIn,      // the private temporary directory in the path
+  kCreateIn,           // a new file in a directory (the path)
+  kReplace,            // putting a finished file in place of the path
+  kCreateTemporaryIn,  // the private temporary directory in the path
 };
 
 // Why it failed, in the few fixed words the user sees. Each platform maps its
@@ -33,9 +33,9 @@ enum class FileFault {
   kAccessDenied,
   kDiskFull,
   kOutOfMemory,
-  kReadBeyondEnd,  // a read got fewer bytes than the file promised
+  kReadBeyondEnd,   // a read got fewer bytes than the file promised
   kNotRegularFile,  // a FIFO, device or directory where a file is needed
-  kInUse,  // another program holds the file open and will not share it (Windows)
+  kInUse,           // another program holds the file open and will not share it (Windows)
   // A folder of the kernel's own objects (/proc, /sys, /dev): what looks
   // like a file there is a process, a device or a link into another folder.
   kPseudoFileSystem,

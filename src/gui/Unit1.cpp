@@ -32,6 +32,7 @@
 #include "gui_services.h"
 #include "homepage_url.h"
 #include "hotspot.h"
+#include "local_path.h"
 #include "notebook.h"
 #include "page_flow.h"
 #include "patch_job.h"
@@ -261,12 +262,7 @@ std::optional<std::string> TForm1::DroppableRom(const QMimeData* data) const {
     return std::nullopt;
   const QUrl url = data->urls().front();
   if (!url.isLocalFile()) return std::nullopt;
-  // The address carries the name's bytes percent-encoded; toLocalFile would
-  // turn bytes that are not UTF-8 into replacement characters and so into a
-  // path that does not exist.
-  const std::string path =
-      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
-          .toStdString();
+  const std::string path = LocalPathOf(url);
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) return std::nullopt;
   return path;
@@ -345,8 +341,8 @@ void TForm1::Button4Click() {
     OpenDialog1->setDirectory(info.absolutePath());
     OpenDialog1->selectFile(info.fileName());
   }
-  const std::optional<QString> path = services_.ChooseFile(*OpenDialog1);
-  if (path) TakeRom(QFile::encodeName(*path).toStdString());
+  const std::optional<QUrl> url = services_.ChooseFile(*OpenDialog1);
+  if (url && url->isLocalFile()) TakeRom(LocalPathOf(*url));
 }
 
 void TForm1::TakeRom(const std::string& path) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 class QFileDialog;
-class QUrl;
 class QWidget;
 
 namespace orbent::gui {
@@ -24,9 +24,10 @@ class GuiServices {
   // returns once the user has dismissed it.
   virtual void ShowError(QWidget* parent, const QString& text) = 0;
 
-  // Runs `dialog` modally. Returns the chosen path, or nullopt when the user
-  // cancelled. The dialog keeps whatever state the run left in it.
-  virtual std::optional<QString> ChooseFile(QFileDialog& dialog) = 0;
+  // Runs `dialog` modally. Returns the chosen file's address (which keeps a
+  // name's bytes, see LocalPathOf), or nullopt when the user cancelled. The
+  // dialog keeps whatever state the run left in it.
+  virtual std::optional<QUrl> ChooseFile(QFileDialog& dialog) = 0;
 
   // Hands `url` to the desktop's web browser without waiting for it. Returns
   // false when no browser could be started.

@@ -55,7 +55,7 @@ void QtGuiServices::ShowError(QWidget* parent, const QString& text) {
   MakeMessageBox(parent, text, QMessageBox::Critical)->exec();
 }
 
-std::optional<QString> QtGuiServices::ChooseFile(QFileDialog& dialog) {
+std::optional<QUrl> QtGuiServices::ChooseFile(QFileDialog& dialog) {
   const int result = dialog.exec();
   // A name typed into the dialog and confirmed with Enter leaves its
   // completion list open after the dialog has closed: it would lie over the
@@ -69,7 +69,7 @@ std::optional<QString> QtGuiServices::ChooseFile(QFileDialog& dialog) {
     window->activateWindow();
   }
   if (result != QDialog::Accepted) return std::nullopt;
-  const QStringList files = dialog.selectedFiles();
+  const QList<QUrl> files = dialog.selectedUrls();
   if (files.isEmpty()) return std::nullopt;
   return files.front();
 }

@@ -29,7 +29,7 @@ class QtGuiServices final : public GuiServices {
  public:
   void ShowMessage(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
-  std::optional<QString> ChooseFile(QFileDialog& dialog) override;
+  std::optional<QUrl> ChooseFile(QFileDialog& dialog) override;
   bool OpenUrl(const QUrl& url) override;
 };
 

@@ -8,7 +8,7 @@ void FakeGuiServices::ShowMessage(QWidget*, const QString& text) {
 
 void FakeGuiServices::ShowError(QWidget*, const QString& text) { errors.append(text); }
 
-std::optional<QString> FakeGuiServices::ChooseFile(QFileDialog& dialog) {
+std::optional<QUrl> FakeGuiServices::ChooseFile(QFileDialog& dialog) {
   dialog_folders.append(dialog.directory().absolutePath());
   dialog_selections.append(dialog.selectedFiles().join(QLatin1Char('|')));
   if (file_answers.empty()) return std::nullopt;
@@ -16,7 +16,8 @@ std::optional<QString> FakeGuiServices::ChooseFile(QFileDialog& dialog) {
   const QString path = file_answers.front().value_or(QString());
   file_answers.pop_front();
   if (!chosen) return std::nullopt;
-  return path;
+  if (path.startsWith(QLatin1String("file:"))) return QUrl::fromEncoded(path.toLatin1());
+  return QUrl::fromLocalFile(path);
 }
 
 bool FakeGuiServices::OpenUrl(const QUrl& url) {

@@ -14,7 +14,8 @@
 class FakeGuiServices final : public orbent::gui::GuiServices {
  public:
   // Answers for the file dialog, used in order; with none left the user
-  // cancels.
+  // cancels. A path, or an encoded address ("file:///…%B1…") for names that
+  // are not UTF-8.
   std::deque<std::optional<QString>> file_answers;
   // Whether a browser can be started.
   bool browser_starts = true;
@@ -29,6 +30,6 @@ class FakeGuiServices final : public orbent::gui::GuiServices {
 
   void ShowMessage(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
-  std::optional<QString> ChooseFile(QFileDialog& dialog) override;
+  std::optional<QUrl> ChooseFile(QFileDialog& dialog) override;
   bool OpenUrl(const QUrl& url) override;
 };

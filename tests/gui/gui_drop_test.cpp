@@ -2,6 +2,10 @@
 // with Browse; on the terms and notice pages nothing changes, so a drop
 // cannot skip them.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -11,10 +15,6 @@
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "form_fixture.h"
 
@@ -52,7 +52,8 @@ class DropTest : public QObject {
   void DropOnEachPage_data();
   void DropOnEachPage();
   void DropReplacesChosenRom();
-  void DropFromFolderNamedInAnOldEncoding();
+  void RomFromFolderNamedInAnOldEncoding_data();
+  void RomFromFolderNamedInAnOldEncoding();
 };
 
 void DropTest::DropOnEachPage_data() {
@@ -130,9 +131,17 @@ void DropTest::DropReplacesChosenRom() {
   QCOMPARE(f.services.dialog_selections.back(), dropped);
 }
 
-// An old Korean folder name in CP949 is no UTF-8: the file manager's address
-// carries its bytes percent-encoded, and the patch must find the very file.
-void DropTest::DropFromFolderNamedInAnOldEncoding() {
+void DropTest::RomFromFolderNamedInAnOldEncoding_data() {
+  QTest::addColumn<bool>("dropped");
+  QTest::newRow("dropped from a file manager") << true;
+  QTest::newRow("chosen in the desktop's file dialog") << false;
+}
+
+// An old Korean folder name in CP949 is no UTF-8: the file manager's and the
+// desktop dialog's addresses carry its bytes percent-encoded, and the patch
+// must find the very file.
+void DropTest::RomFromFolderNamedInAnOldEncoding() {
+  QFETCH(bool, dropped);
   QTemporaryDir temp;
   QVERIFY(qputenv("TMPDIR", QFile::encodeName(temp.path())));
   const QByteArray folder = QFile::encodeName(temp.path()) + "/\xB1\xE8\xC4\xA1";  // 김치
@@ -149,8 +158,14 @@ void DropTest::DropFromFolderNamedInAnOldEncoding() {
   FormFixture f;
   QVERIFY(f.Show());
   f.GoToPatchPage();
-  const QUrl url = QUrl::fromEncoded("file://" + rom_path.toPercentEncoding("/"));
-  QVERIFY(DragAndDrop(f.form->windowHandle(), QPoint(450, 150), {url}));
+  const QByteArray url = "file://" + rom_path.toPercentEncoding("/");
+  if (dropped) {
+    QVERIFY(
+        DragAndDrop(f.form->windowHandle(), QPoint(450, 150), {QUrl::fromEncoded(url)}));
+  } else {
+    f.services.file_answers.push_back(QString::fromLatin1(url));
+    QTest::mouseClick(f.Control<QPushButton>("Button4"), Qt::LeftButton);
+  }
   QVERIFY(f.Control<QLineEdit>("Edit1")->text().endsWith(QStringLiteral("/rom.gba")));
   QTest::mouseClick(f.Control<QPushButton>("Button5"), Qt::LeftButton);
   QCOMPARE(f.services.messages.size(), 1);
