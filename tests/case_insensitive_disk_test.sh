@@ -21,8 +21,9 @@ work=$(mktemp -d)
 mnt="$work/mnt"
 loop=""
 cleanup() {
-  mountpoint -q "$mnt" && umount "$mnt"
-  [ -n "$loop" ] && losetup -d "$loop"
+  # A driver that died leaves its mount point unreadable, but still mounted.
+  umount "$mnt" 2>/dev/null || umount -l "$mnt" 2>/dev/null || true
+  [ -z "$loop" ] || losetup -d "$loop" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,6 +39,8 @@ mount.exfat-fuse -o uid=0,gid=0 "$loop" "$mnt" >/dev/null 2>&1 ||
 output_name='모라비네 (K) [v0.9].gba'
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# The card must stay readable: a write that crashed the driver fails at once.
+card() { ls -A "$mnt" 2>/dev/null || { echo "FAIL: the exFAT driver went away"; exit 1; }; }
 
 # The reference: the same ROM patched on this machine's own disk.
 cp "$work/demo.gba" "$work/ref.gba"
@@ -46,7 +49,7 @@ reference=$(sha256sum < "$work/$output_name")
 
 # 1. Dumps named like the output in other spellings are refused and kept.
 for name in '모라비네 (K) [V0.9].GBA' '모라비네 (k) [v0.9].Gba' '모라비네 (K) [v0.9].gba'; do
-  rm -f "$mnt"/*
+  card >/dev/null; rm -f "$mnt"/*
   cp "$work/demo.gba" "$mnt/$name"
   if inode_rom=$(stat -c %i "$mnt/$name") && inode_out=$(stat -c %i "$mnt/$output_name") &&
      [ "$name" != "$output_name" ] && [ "$inode_rom" = "$inode_out" ]; then
@@ -59,11 +62,11 @@ for name in '모라비네 (K) [V0.9].GBA' '모라비네 (k) [v0.9].Gba' '모라�
   [ "$status" -eq 3 ] || fail "$name: exit $status, expected 3"
   grep -q '패치된 파일의 이름' <<<"$err" || fail "$name: not told why: $err"
   cmp -s "$work/demo.gba" "$mnt/$name" || fail "$name: the dump was changed"
-  [ "$(ls -A "$mnt")" = "$name" ] || fail "$name: left $(ls -A "$mnt")"
+  [ "$(card)" = "$name" ] || fail "$name: left $(ls -A "$mnt")"
 done
 
 # 2. A patch file named like the output is refused and kept.
-rm -f "$mnt"/*
+card >/dev/null; rm -f "$mnt"/*
 cp "$work/demo.gba" "$mnt/rom.gba"
 printf 'CPF#\x00\x10\x00\x00#EOF' > "$mnt/모라비네 (K) [V0.9].GBA"
 set +e
@@ -75,13 +78,13 @@ set -e
 
 # 3. An ordinary dump is patched there to the same bytes as on the local disk,
 #    also over an earlier output, and nothing else is left on the card.
-rm -f "$mnt"/*
+card >/dev/null; rm -f "$mnt"/*
 cp "$work/demo.gba" "$mnt/rom.gba"
 for run in first again; do
   "$patcher" "$mnt/rom.gba" >/dev/null 2>&1 || fail "$run patch on exFAT failed"
   [ "$(sha256sum < "$mnt/$output_name")" = "$reference" ] || fail "$run output differs"
-  [ "$(ls -A "$mnt" | LC_ALL=C sort | tr '\n' '|')" = "rom.gba|$output_name|" ] ||
-    fail "$run: the card holds $(ls -A "$mnt" | tr '\n' ' ')"
+  [ "$(card | LC_ALL=C sort | tr '\n' '|')" = "rom.gba|$output_name|" ] ||
+    fail "$run: the card holds $(card | tr '\n' ' ')"
 done
 [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
 

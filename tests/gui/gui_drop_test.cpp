@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QScopeGuard>
 #include <QWindow>
+#include <filesystem>
 
 #include "form_fixture.h"
 
@@ -143,9 +145,13 @@ void DropTest::RomFromFolderNamedInAnOldEncoding_data() {
 void DropTest::RomFromFolderNamedInAnOldEncoding() {
   QFETCH(bool, dropped);
   QTemporaryDir temp;
-  QVERIFY(qputenv("TMPDIR", QFile::encodeName(temp.path())));
-  const QByteArray folder = QFile::encodeName(temp.path()) + "/\xB1\xE8\xC4\xA1";  // 김치
+  const QByteArray folder = QFile::encodeName(temp.path()) + "/\xB1\xE8\xB9\xDA";  // 김박
   QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+  // QTemporaryDir cannot see a name it cannot decode, so it would leave this.
+  const auto remove_folder = qScopeGuard([&] { std::filesystem::remove_all(folder.toStdString()); });
+  const QByteArray saved_tmpdir = qgetenv("TMPDIR");
+  const auto restore_tmpdir = qScopeGuard([&] { qputenv("TMPDIR", saved_tmpdir); });
+  QVERIFY(qputenv("TMPDIR", QFile::encodeName(temp.path())));
   const QByteArray rom_path = folder + "/rom.gba";
   {
     const int fd = ::open(rom_path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
