@@ -106,8 +106,8 @@ int RunOrbentPatch(const std::vector<std::string>& args) {
       "  1  wrong ROM: its title is not MARLOCKVESTA\n"
       "  2  bad usage\n"
       "  3  any other error, with the reason on stderr: a ROM or patch that cannot\n"
-      "     be read, a ROM that already carries the output's name, a write that\n"
-      "     failed");
+      "     be read, a ROM or patch file that the output would replace, a write\n"
+      "     that failed");
   // The same options on every system: a path that starts with '/' is a path.
   app.allow_windows_style_options(false);
 
