@@ -127,6 +127,11 @@ TEST_F(CliTest, UsageAndInformation) {
       {"help", {"--help"}, 0, "0  patched (or --help, --version, --info done)", ""},
       {"version", {"--version"}, 0, "orbent-patch 0.9.0", ""},
       {"info", {"--info"}, 0, "records: ", ""},
+#ifdef _WIN32
+      // How Windows programs are asked for help; other slashes start paths.
+      {"/?", {"/?"}, 0, "0  patched (or --help, --version, --info done)", ""},
+      {"a path that starts with a slash", {"/h"}, 3, "", "\"/h\" 파일을 열 수 없습니다"},
+#endif
   };
   for (const Case& c : cases) {
     RunResult r = RunCli(c.args, io_);
@@ -518,6 +523,13 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
   cases.push_back({"disk full", [] {}, file_size_limit, dir_ / "demo.gba",
                    "orbent-patch: \"" + output() +
                        "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다\n"});
+#else
+  cases.push_back(
+      {"temp directory is a device",
+       [&] { tmp_for_case = std::make_unique<testing::TmpDirOverride>("NUL"); },
+       {},
+       dir_ / "demo.gba",
+       "orbent-patch: \"NUL\" 폴더에 임시 폴더를 만들 수 없습니다: 폴더가 아닙니다\n"});
 #endif
   for (const Case& c : cases) {
     c.arrange();
@@ -535,6 +547,27 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
 }
 
 #ifdef _WIN32
+TEST_F(CliTest, AnOutputInUseIsReportedBeforeAnyWork) {
+  // An emulator with the earlier output loaded, sharing it every way.
+  testing::WriteFile(output(), {1, 2, 3});
+  HANDLE emulator = ::CreateFileW(testing::PathOf(output()).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(emulator, INVALID_HANDLE_VALUE);
+  RunResult r = RunCli({dir_ / "demo.gba"}, io_);
+  ::CloseHandle(emulator);
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "orbent-patch: \"" + output() +
+                "\" 파일을 바꿀 수 없습니다: 다른 프로그램이 파일을 사용하고 있습니다\n");
+  EXPECT_EQ(testing::ReadFile(output()), (Bytes{1, 2, 3}));
+  EXPECT_EQ(
+      testing::ListDir(dir_.path()),
+      (std::vector<std::string>{"demo.gba", "other.gba", "모라비네 (K) [v0.9].gba"}));
+  EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+}
+
 // What Explorer shows in the program's properties.
 TEST(CliProgramTest, CarriesItsVersionInformation) {
   std::wstring exe = testing::PathOf(ORBENT_PATCH_EXE).wstring();

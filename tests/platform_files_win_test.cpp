@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <sddl.h>
 
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,33 +156,290 @@ TEST_F(WindowsJobTest, ARomOtherProgramsHaveOpenIsStillTheRom) {
 
 TEST_F(WindowsJobTest, AnOutputOtherProgramsHaveOpenIsAClearError) {
   // An emulator that has the earlier output loaded keeps it from being
-  // replaced: the job says so before doing any work, and leaves nothing.
+  // replaced, whatever it shares: the job says so before it reads or makes
+  // anything, and leaves nothing.
   const Bytes earlier = {1, 2, 3};
   testing::WriteFile(output_path(), earlier);
+  const std::string in_use =
+      "\"" + output_path() +
+      "\" 파일을 바꿀 수 없습니다: 다른 프로그램이 파일을 사용하고 있습니다";
   const struct {
     const char* name;
     DWORD sharing;
   } cases[] = {
       {"shared for reading", FILE_SHARE_READ},
       {"shared for reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE},
+      {"shared for everything, deletion too",
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     OtherProgramsHandle other(output_path(), GENERIC_READ, c.sharing);
     ASSERT_TRUE(other.valid());
+    std::vector<std::string> operations;
+    platform::SetFaultHookForTesting(
+        [&](std::string_view operation, const std::string& path) {
+          operations.push_back(std::string(operation) + " " + path);
+          return 0;
+        });
+    progress_ = {};
     try {
       RunPatchJobDetailed(rom_path(), progress_, messages_);
       ADD_FAILURE() << "an output in use was replaced";
     } catch (const IoError& e) {
-      EXPECT_EQ(std::string(e.what()), "\"" + output_path() +
-                                           "\" 파일을 바꿀 수 없습니다: 다른 프로그램이 "
-                                           "파일을 사용하고 있습니다");
+      EXPECT_EQ(std::string(e.what()), in_use);
     }
+    platform::SetFaultHookForTesting({});
+    EXPECT_EQ(operations, std::vector<std::string>{});
+    EXPECT_EQ(progress_.maxima, std::vector<int32_t>{});
     EXPECT_EQ(testing::ReadFile(output_path()), earlier);
     EXPECT_EQ(testing::ListDir(work_.path()),
               (std::vector<std::string>{"롬.gba", std::string(PatchedRomFileName)}));
     EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
   }
+
+  // A program that opens it while the job runs is found at the end: the
+  // same words, the earlier output as it was, no staging file left.
+  std::optional<OtherProgramsHandle> late;
+  platform::SetFaultHookForTesting([&](std::string_view operation, const std::string&) {
+    if (operation == "commit") {
+      late.emplace(output_path(), GENERIC_READ,
+                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    }
+    return 0;
+  });
+  try {
+    RunPatchJobDetailed(rom_path(), progress_, messages_);
+    ADD_FAILURE() << "an output in use was replaced";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()), in_use);
+  }
+  platform::SetFaultHookForTesting({});
+  ASSERT_TRUE(late && late->valid());
+  late.reset();
+  EXPECT_EQ(testing::ReadFile(output_path()), earlier);
+  EXPECT_EQ(testing::ListDir(work_.path()),
+            (std::vector<std::string>{"롬.gba", std::string(PatchedRomFileName)}));
+  EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+}
+
+// A job in another process, stopped at its first write of the output: its
+// staging file and its private directory with the patch file exist then.
+class JobInAnotherProcess {
+ public:
+  // `mode`: "wait" to be ended from here, "crash" to end itself at once.
+  JobInAnotherProcess(const std::string& rom_path, const char* mode) {
+    static int started = 0;
+    std::wstring event_name = L"Local\\orbent-test-" +
+                              std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(++started);
+    ready_ = ::CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+    child_ = testing::StartProgram(ORBENT_ENDED_JOB_CHILD_EXE,
+                                   {rom_path, *Utf16ToUtf8(event_name), mode});
+    HANDLE waits[] = {ready_, child_->process()};
+    reached_first_write_ =
+        ::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0;
+  }
+  ~JobInAnotherProcess() { ::CloseHandle(ready_); }
+
+  bool reached_first_write() const { return reached_first_write_; }
+  testing::StartedProgram& child() { return *child_; }
+
+ private:
+  HANDLE ready_;
+  std::unique_ptr<testing::StartedProgram> child_;
+  bool reached_first_write_;
+};
+
+// Whether a file is there and not being deleted: a file whose deletion
+// waits for its last handle still shows in the folder, but can no longer be
+// opened.
+bool IsThereForGood(const std::string& path) {
+  HANDLE handle =
+      ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(handle);
+  return true;
+}
+
+bool IsStagingName(const std::string& name) {
+  std::string prefix = "." + std::string(PatchedRomFileName) + ".";
+  return name.starts_with(prefix) && name.ends_with(".part");
+}
+
+TEST_F(WindowsJobTest, AnEndedJobLeavesNothingBesideTheRomAndTheNextRunClearsTheRest) {
+  // Task Manager, log-off and TerminateProcess end a program without running
+  // any of its code, and so does a crash.
+  const struct {
+    const char* name;
+    const char* mode;
+  } cases[] = {
+      {"ended from outside", "wait"},
+      {"crashed", "crash"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JobInAnotherProcess job(rom_path(), c.mode);
+    ASSERT_TRUE(job.reached_first_write());
+    if (std::string(c.mode) == "wait") {
+      std::vector<std::string> beside = testing::ListDir(work_.path());
+      ASSERT_EQ(beside.size(), 2u);
+      EXPECT_TRUE(IsStagingName(beside[0])) << beside[0];
+      std::vector<std::string> directories = testing::ListDir(tmp_.path());
+      ASSERT_EQ(directories.size(), 1u);
+      std::string directory = tmp_ / directories[0] + "\\";
+      EXPECT_EQ(testing::ListDir(directory),
+                (std::vector<std::string>{"lock", std::string(PatchTempFileName)}));
+      // The job can still read its patch file by name.
+      platform::ReadOnlyFile patch =
+          platform::ReadOnlyFile::Open(directory + std::string(PatchTempFileName));
+      EXPECT_EQ(patch.size(), EmbeddedPatch().size());
+      job.child().Terminate();
+    } else {
+      EXPECT_EQ(job.child().Wait(), 99);
+    }
+    EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{"롬.gba"});
+    // A directory cannot go by itself; what was in it has.
+    for (const std::string& directory : testing::ListDir(tmp_.path())) {
+      EXPECT_EQ(directory.rfind("orbent-patcher-", 0), 0u) << directory;
+      EXPECT_EQ(testing::ListDir(tmp_ / directory), std::vector<std::string>{});
+    }
+  }
+  ASSERT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
+            PatchJobOutcome::Finished);
+  EXPECT_EQ(testing::ListDir(tmp_.path()), std::vector<std::string>{});
+  EXPECT_EQ(testing::ListDir(work_.path()),
+            (std::vector<std::string>{"롬.gba", std::string(PatchedRomFileName)}));
+}
+
+TEST_F(WindowsJobTest, ARunNeverTakesTheFilesOfAJobStillRunning) {
+  JobInAnotherProcess other(rom_path(), "wait");
+  ASSERT_TRUE(other.reached_first_write());
+  std::vector<std::string> other_directory = testing::ListDir(tmp_.path());
+  ASSERT_EQ(other_directory.size(), 1u);
+  std::vector<std::string> other_staging = testing::ListDir(work_.path());
+  ASSERT_EQ(other_staging.size(), 2u);
+  other_staging.pop_back();  // the ROM
+
+  // The same ROM, the same output, the same temporary directory.
+  ASSERT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
+            PatchJobOutcome::Finished);
+  EXPECT_EQ(testing::ListDir(tmp_.path()), other_directory);
+  EXPECT_EQ(testing::ListDir(tmp_ / other_directory[0]),
+            (std::vector<std::string>{"lock", std::string(PatchTempFileName)}));
+  EXPECT_EQ(testing::ListDir(work_.path()),
+            (std::vector<std::string>{other_staging[0], "롬.gba",
+                                      std::string(PatchedRomFileName)}));
+  for (const std::string& path :
+       {tmp_ / other_directory[0] + "\\lock",
+        tmp_ / other_directory[0] + "\\" + std::string(PatchTempFileName),
+        work_ / other_staging[0]}) {
+    EXPECT_TRUE(IsThereForGood(path)) << path;
+  }
+
+  other.child().Terminate();
+  EXPECT_EQ(testing::ListDir(work_.path()),
+            (std::vector<std::string>{"롬.gba", std::string(PatchedRomFileName)}));
+  ASSERT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
+            PatchJobOutcome::Finished);
+  EXPECT_EQ(testing::ListDir(tmp_.path()), std::vector<std::string>{});
+}
+
+TEST_F(WindowsJobTest, LeftoversOfEarlierRunsGoAndNothingElse) {
+  // What a power cut leaves, or a version of this program that could not
+  // clean up after itself: a patch file in a directory without a lock, one
+  // whose lock no one holds, and a staging file beside the ROM.
+  const std::string staging_prefix = "." + std::string(PatchedRomFileName) + ".";
+  auto make = [](const std::string& path) { testing::WriteFile(path, {1}); };
+  auto make_directory = [](const std::string& path) {
+    ASSERT_TRUE(::CreateDirectoryW(Wide(path).c_str(), nullptr)) << path;
+  };
+  make_directory(tmp_ / "orbent-patcher-0123456789ab");
+  make(tmp_ / "orbent-patcher-0123456789ab\\marlock0.9.cpf");
+  make_directory(tmp_ / "orbent-patcher-Ab12Cd");
+  make(tmp_ / "orbent-patcher-Ab12Cd\\lock");
+  make(tmp_ / "orbent-patcher-Ab12Cd\\marlock0.9.cpf");
+  make(work_ / (staging_prefix + "4242.part"));
+  // What is someone else's, or still in use.
+  make_directory(tmp_ / "orbent-patcher-live00");
+  make(tmp_ / "orbent-patcher-live00\\lock");
+  make(tmp_ / "orbent-patcher-live00\\marlock0.9.cpf");
+  OtherProgramsHandle live_lock(tmp_ / "orbent-patcher-live00\\lock", GENERIC_READ, 0);
+  ASSERT_TRUE(live_lock.valid());
+  make_directory(tmp_ / "orbent-patcher-x");
+  make(tmp_ / "orbent-patcher-x\\marlock0.9.cpf");
+  make(tmp_ / "orbent-patcher-notes.txt");
+  make_directory(tmp_ / "other");
+  make(work_ / (staging_prefix + "4243.part"));
+  OtherProgramsHandle live_staging(work_ / (staging_prefix + "4243.part"),
+                                   GENERIC_READ | GENERIC_WRITE | DELETE,
+                                   FILE_SHARE_DELETE);
+  ASSERT_TRUE(live_staging.valid());
+  make(work_ / (staging_prefix + "old.part"));
+
+  ASSERT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
+            PatchJobOutcome::Finished);
+  EXPECT_EQ(testing::ListDir(tmp_.path()),
+            (std::vector<std::string>{"orbent-patcher-live00", "orbent-patcher-notes.txt",
+                                      "orbent-patcher-x", "other"}));
+  EXPECT_EQ(testing::ListDir(tmp_ / "orbent-patcher-live00"),
+            (std::vector<std::string>{"lock", "marlock0.9.cpf"}));
+  EXPECT_TRUE(IsThereForGood(tmp_ / "orbent-patcher-live00\\marlock0.9.cpf"));
+  EXPECT_TRUE(IsThereForGood(work_ / (staging_prefix + "4243.part")));
+  EXPECT_EQ(testing::ListDir(tmp_ / "orbent-patcher-x"),
+            (std::vector<std::string>{"marlock0.9.cpf"}));
+  EXPECT_EQ(
+      testing::ListDir(work_.path()),
+      (std::vector<std::string>{staging_prefix + "4243.part", staging_prefix + "old.part",
+                                "롬.gba", std::string(PatchedRomFileName)}));
+}
+
+// Sets %TMP% to any UTF-16, even text that is not valid, for one scope.
+class WideTmp {
+ public:
+  explicit WideTmp(const std::wstring& value) {
+    ::SetEnvironmentVariableW(L"TMP", value.c_str());
+  }
+  ~WideTmp() { ::SetEnvironmentVariableW(L"TMP", nullptr); }
+};
+
+TEST_F(WindowsJobTest, ATempPathThatIsNoFolderIsRefusedWithItsReason) {
+  testing::WriteFile(work_ / "a file", {1});
+  const std::string cannot_make = " 폴더에 임시 폴더를 만들 수 없습니다: ";
+  const struct {
+    const char* name;
+    std::wstring tmp;
+    std::string error;
+  } cases[] = {
+      {"the NUL device", L"NUL", "\"NUL\"" + cannot_make + "폴더가 아닙니다"},
+      {"the console", L"CON", "\"CON\"" + cannot_make + "폴더가 아닙니다"},
+      {"a file", Wide(work_ / "a file"),
+       "\"" + (work_ / "a file") + "\\\"" + cannot_make + "폴더가 아닙니다"},
+      // A lone surrogate: Windows takes it in a name, UTF-8 has no form for it.
+      {"not valid UTF-16", Wide(tmp_.path()) + L"\xD800",
+       "\"" + tmp_.path() + "\xEF\xBF\xBD\\\"" + cannot_make +
+           "이름이 올바르지 않거나 너무 깁니다"},
+  };
+  // Never the current directory instead.
+  testing::ScratchDir current;
+  std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(testing::PathOf(current.path()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WideTmp tmp(c.tmp);
+    try {
+      RunPatchJobDetailed(rom_path(), progress_, messages_);
+      ADD_FAILURE() << "patched with a temporary directory that is no folder";
+    } catch (const IoError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+    EXPECT_EQ(testing::ListDir(current.path()), std::vector<std::string>{});
+    EXPECT_EQ(testing::ListDir(work_.path()),
+              (std::vector<std::string>{"a file", "롬.gba"}));
+  }
+  std::filesystem::current_path(saved);
 }
 
 TEST(WindowsFileTest, DevicesPipesAndDirectoriesAreNoFiles) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +105,30 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
                          const std::string& scratch_dir,
                          const std::function<void()>& in_child = {});
+
+#ifdef _WIN32
+// A program started by StartProgram and still running, with its standard
+// streams on NUL. Ended (TerminateProcess) when the object goes, unless it
+// has ended already. Windows only: POSIX tests fork.
+class StartedProgram {
+ public:
+  explicit StartedProgram(void* process) : process_(process) {}
+  ~StartedProgram();
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+  // The process handle, for waiting on it or ending it.
+  void* process() const { return process_; }
+  // Ends it as Task Manager does and waits until it is gone.
+  void Terminate();
+  // Waits for it to end; returns its exit code.
+  int Wait();
+
+ private:
+  void* process_;
+};
+std::unique_ptr<StartedProgram> StartProgram(const std::string& exe,
+                                             const std::vector<std::string>& args);
+#endif
 
 #ifndef _WIN32
 // In a child process: gives up root's privileges for those of "nobody", so

@@ -153,16 +153,13 @@ std::vector<std::string> ListDir(const std::string& dir) {
 
 std::string MakeNonRegularFile(const ScratchDir&) { return "NUL"; }
 
-ProgramResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
-                         const std::string& scratch_dir,
-                         const std::function<void()>& in_child) {
-  if (in_child) throw std::logic_error("RunProgram: in_child is POSIX only");
-  std::string out_path = scratch_dir + "stdout.txt";
-  std::string err_path = scratch_dir + "stderr.txt";
-  HANDLE in = OpenForChild(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  HANDLE out = OpenForChild(Wide(out_path), GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE err = OpenForChild(Wide(err_path), GENERIC_WRITE, CREATE_ALWAYS);
+namespace {
 
+// Starts `exe` with `args` and the given standard streams; throws when it
+// cannot be started.
+PROCESS_INFORMATION StartChild(const std::string& exe,
+                               const std::vector<std::string>& args, HANDLE in,
+                               HANDLE out, HANDLE err) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -179,16 +176,57 @@ ProgramResult RunProgram(const std::string& exe, const std::vector<std::string>&
   ::CloseHandle(out);
   ::CloseHandle(err);
   if (!started) throw std::runtime_error("cannot start " + exe);
+  ::CloseHandle(process.hThread);
+  return process;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                         const std::string& scratch_dir,
+                         const std::function<void()>& in_child) {
+  if (in_child) throw std::logic_error("RunProgram: in_child is POSIX only");
+  std::string out_path = scratch_dir + "stdout.txt";
+  std::string err_path = scratch_dir + "stderr.txt";
+  PROCESS_INFORMATION process =
+      StartChild(exe, args, OpenForChild(L"NUL", GENERIC_READ, OPEN_EXISTING),
+                 OpenForChild(Wide(out_path), GENERIC_WRITE, CREATE_ALWAYS),
+                 OpenForChild(Wide(err_path), GENERIC_WRITE, CREATE_ALWAYS));
   ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 0;
   ::GetExitCodeProcess(process.hProcess, &exit_code);
-  ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
 
   ProgramResult result{static_cast<int>(exit_code), Slurp(out_path), Slurp(err_path)};
   fs::remove(PathOf(out_path));
   fs::remove(PathOf(err_path));
   return result;
+}
+
+std::unique_ptr<StartedProgram> StartProgram(const std::string& exe,
+                                             const std::vector<std::string>& args) {
+  PROCESS_INFORMATION process =
+      StartChild(exe, args, OpenForChild(L"NUL", GENERIC_READ, OPEN_EXISTING),
+                 OpenForChild(L"NUL", GENERIC_WRITE, OPEN_EXISTING),
+                 OpenForChild(L"NUL", GENERIC_WRITE, OPEN_EXISTING));
+  return std::make_unique<StartedProgram>(process.hProcess);
+}
+
+StartedProgram::~StartedProgram() {
+  Terminate();
+  ::CloseHandle(process_);
+}
+
+void StartedProgram::Terminate() {
+  ::TerminateProcess(process_, 1);  // fails harmlessly once it has ended
+  ::WaitForSingleObject(process_, INFINITE);
+}
+
+int StartedProgram::Wait() {
+  ::WaitForSingleObject(process_, INFINITE);
+  DWORD exit_code = 0;
+  ::GetExitCodeProcess(process_, &exit_code);
+  return static_cast<int>(exit_code);
 }
 
 }  // namespace orbent::testing

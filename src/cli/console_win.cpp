@@ -61,7 +61,9 @@ int wmain(int argc, wchar_t** argv) {
                              "orbent-patch: an argument is not a valid Unicode text\n");
       return orbent::cli::kExitUsage;
     }
-    args.push_back(std::move(*arg));
+    // "/?" asks a Windows program for its help; no file can have that name.
+    // Every other argument that starts with '/' is a path.
+    args.push_back(i > 0 && *arg == "/?" ? std::string("--help") : std::move(*arg));
   }
   return orbent::cli::RunOrbentPatch(args);
 }

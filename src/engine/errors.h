@@ -35,6 +35,7 @@ enum class FileFault {
   kOutOfMemory,
   kReadBeyondEnd,   // a read got fewer bytes than the file promised
   kNotRegularFile,  // a FIFO, device or directory where a file is needed
+  kNotDirectory,    // a file or device where a folder is needed
   kInUse,           // another program holds the file open and will not share it (Windows)
   // A folder of the kernel's own objects (/proc, /sys, /dev): what looks
   // like a file there is a process, a device or a link into another folder.

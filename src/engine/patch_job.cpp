@@ -22,6 +22,9 @@ std::string OutputPathFor(const std::string& rom_path) {
 PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& progress,
                                    MessageSink& messages,
                                    const PatchJobOptions& options) {
+  // An output that another program holds open could not be replaced at the
+  // end: say so before anything is read or made.
+  platform::RequireNotInUse(OutputPathFor(rom_path));
   PatchJobResult result;
   std::optional<platform::PrivateTempDirectory> temp;
   std::string patch_path = options.patch_path;

@@ -119,6 +119,17 @@ class AtomicFile {
   std::unique_ptr<State> state_;
 };
 
+// Throws IoError (FileAction::kReplace, FileFault::kInUse) when another
+// program holds the file at `destination` open, so that it could not be
+// replaced now; nothing there is no error. A job calls it before any work.
+// Only Windows keeps an open file from being replaced: elsewhere it does
+// nothing.
+#ifdef _WIN32
+void RequireNotInUse(const std::string& destination);
+#else
+inline void RequireNotInUse(const std::string&) {}
+#endif
+
 // Creates `path` as a new file (an existing file or link there is an error,
 // never followed), readable and writable by the owner only, and writes
 // `bytes` to it. A partly written file is removed before the error is thrown.

@@ -13,12 +13,15 @@
 #undef FindResource
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -59,6 +62,7 @@ using platform::ThrowInjected;
 class Handle {
  public:
   explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  Handle(Handle&& other) noexcept : handle_(other.Release()) {}
   ~Handle() { Reset(); }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
@@ -202,73 +206,6 @@ class OwnerOnlySecurity {
   SECURITY_ATTRIBUTES attributes_{};
 };
 
-// --- Removal of the job's files when the console is interrupted ----------
-//
-// Ctrl+C, Ctrl+Break and closing the console window end a console program
-// through its control handlers, which Windows runs on a thread of their own.
-// Ours removes the files the job has made so far; then the system's default
-// handler ends the process as it always does. The staging file is open, but
-// with FILE_SHARE_DELETE, so it can go all the same.
-
-struct CleanupEntry {
-  uint64_t id;
-  std::wstring path;
-  bool directory;
-};
-
-std::mutex& CleanupMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::vector<CleanupEntry>& CleanupEntries() {
-  static std::vector<CleanupEntry> entries;
-  return entries;
-}
-
-BOOL WINAPI RemoveJobFiles(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT: {
-      std::lock_guard lock(CleanupMutex());
-      std::vector<CleanupEntry>& entries = CleanupEntries();
-      // Later entries are the files inside the directories of earlier ones.
-      for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->directory) {
-          ::RemoveDirectoryW(it->path.c_str());
-        } else {
-          ::DeleteFileW(it->path.c_str());
-        }
-      }
-      entries.clear();
-      break;
-    }
-    default:
-      break;
-  }
-  return FALSE;  // on to the next handler: the default one ends the process
-}
-
-uint64_t RegisterCleanup(std::wstring path, bool directory) {
-  static std::once_flag once;
-  std::call_once(once, [] { ::SetConsoleCtrlHandler(RemoveJobFiles, TRUE); });
-  static uint64_t next_id = 0;
-  std::lock_guard lock(CleanupMutex());
-  uint64_t id = ++next_id;
-  CleanupEntries().push_back({id, std::move(path), directory});
-  return id;
-}
-
-void UnregisterCleanup(uint64_t& id) {
-  if (id == 0) return;
-  std::lock_guard lock(CleanupMutex());
-  std::erase_if(CleanupEntries(), [id](const CleanupEntry& e) { return e.id == id; });
-  id = 0;
-}
-
 // Removes a file even when an earlier run left it read-only.
 void DeleteFileWhatever(const std::wstring& wide) {
   if (!::DeleteFileW(wide.c_str()) && ::GetLastError() == ERROR_ACCESS_DENIED) {
@@ -285,6 +222,298 @@ std::wstring RandomHex(int digits) {
   return text;
 }
 
+// A wide text for a message, even one that is not valid UTF-16 (a lone
+// surrogate shows as U+FFFD).
+std::string ShownText(const std::wstring& wide) {
+  if (std::optional<std::string> exact = Utf16ToUtf8(wide)) return *exact;
+  int length = static_cast<int>(std::min<size_t>(wide.size(), INT_MAX / 4));
+  int needed = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr,
+                                     nullptr);
+  std::string text(static_cast<size_t>(std::max(needed, 0)), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), needed, nullptr,
+                        nullptr);
+  return text;
+}
+
+// --- Files that go away with their handle ----------------------------------
+//
+// A process can end without running any of its code: Task Manager, log-off,
+// TerminateProcess, a crash. Windows then closes its handles, and a file
+// whose handle carries the delete disposition (or was opened with
+// FILE_FLAG_DELETE_ON_CLOSE) is removed by the system at that moment. So the
+// staging file and the temporary patch file can never be left behind.
+
+bool SetDeleteDisposition(HANDLE handle, bool remove) {
+  FILE_DISPOSITION_INFO info{};
+  info.DeleteFile = remove ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &info, sizeof info);
+}
+
+// Renames the open file to `destination` (a wide path from WidePath),
+// replacing a file there. Returns the system's error code, 0 on success.
+DWORD RenameOpenFile(HANDLE handle, const std::wstring& destination) {
+  size_t name_bytes = destination.size() * sizeof(wchar_t);
+  // The name follows the structure, NUL-terminated for the conversion to the
+  // system's own form of the path.
+  std::vector<uint8_t> buffer(offsetof(FILE_RENAME_INFO, FileName) + name_bytes +
+                              sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(info->FileName, destination.data(), name_bytes);
+  ::SetLastError(ERROR_SUCCESS);
+  if (::SetFileInformationByHandle(handle, FileRenameInfo, info,
+                                   static_cast<DWORD>(buffer.size()))) {
+    return ERROR_SUCCESS;
+  }
+  DWORD error = ::GetLastError();
+  return error == ERROR_SUCCESS ? ERROR_CALL_NOT_IMPLEMENTED : error;
+}
+
+// Opens the file at `wide` for deletion and shares it with no one: this
+// fails while anyone else has the file open for anything but its
+// attributes, so it is how an earlier run's file is told from a live one,
+// and an output held open from one that can be replaced. Links are not
+// followed. The handle removes the file when closed if `delete_on_close`.
+HANDLE OpenAlone(const std::wstring& wide, DWORD creation, bool delete_on_close) {
+  return ::CreateFileW(wide.c_str(), DELETE, 0, nullptr, creation,
+                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT |
+                           (delete_on_close ? FILE_FLAG_DELETE_ON_CLOSE : 0),
+                       nullptr);
+}
+
+// The names a directory holds, without "." and "..", with their attributes.
+std::vector<std::pair<std::wstring, DWORD>> Entries(const std::wstring& pattern) {
+  std::vector<std::pair<std::wstring, DWORD>> entries;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") entries.emplace_back(name, found.dwFileAttributes);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return entries;
+}
+
+// Staging files of earlier runs that the machine's crash or power loss
+// left beside the destination (the delete disposition does not survive
+// those): `.<name>.<digits>.part`, open by no one.
+void RemoveStaleStagingFiles(const std::wstring& directory,
+                             const std::wstring& base_name) {
+  const std::wstring prefix = L"." + base_name + L".";
+  const std::wstring suffix = L".part";
+  for (const auto& [name, attributes] : Entries(directory + prefix + L"*" + suffix)) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix)) {
+      continue;
+    }
+    std::wstring_view middle(name.data() + prefix.size(),
+                             name.size() - prefix.size() - suffix.size());
+    if (!std::all_of(middle.begin(), middle.end(),
+                     [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
+      continue;
+    }
+    Handle stale(OpenAlone(directory + name, OPEN_EXISTING, true));
+  }
+}
+
+// --- The private temporary directories --------------------------------------
+//
+// A directory cannot remove itself when its process dies. Each one holds a
+// lock file, open without sharing for as long as the directory lives (and
+// removed with its handle); a run that starts takes the lock of every
+// directory of this program whose owner is gone, and removes it. A folder
+// without a lock is claimed by creating one, so a run never takes the
+// directory that another run has only just made: whoever holds the lock
+// owns the directory.
+
+constexpr std::wstring_view kDirectoryPrefix = L"orbent-patcher-";
+constexpr wchar_t kLockName[] = L"lock";
+
+// "orbent-patcher-" and letters or digits: what this program names its
+// directories, here and on other systems.
+bool IsOurDirectoryName(const std::wstring& name) {
+  if (!name.starts_with(kDirectoryPrefix)) return false;
+  std::wstring_view rest(name.data() + kDirectoryPrefix.size(),
+                         name.size() - kDirectoryPrefix.size());
+  return rest.size() >= 6 && rest.size() <= 32 &&
+         std::all_of(rest.begin(), rest.end(), [](wchar_t c) {
+           return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') ||
+                  (c >= L'A' && c <= L'Z');
+         });
+}
+
+// Removes what `directory` (ending with a separator) holds but its lock and
+// sub-directories. Links inside are removed, never followed.
+void EmptyDirectory(const std::wstring& directory) {
+  for (const auto& [name, attributes] : Entries(directory + L"*")) {
+    if (name == kLockName) continue;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      DeleteFileWhatever(directory + name);
+    } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      ::RemoveDirectoryW((directory + name).c_str());
+    }
+  }
+}
+
+void RemoveStaleDirectories(const std::wstring& base) {
+  for (const auto& [name, attributes] :
+       Entries(base + std::wstring(kDirectoryPrefix) + L"*")) {
+    // A link or junction is never followed: its target is not ours.
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsOurDirectoryName(name)) {
+      continue;
+    }
+    std::wstring directory = base + name + L'\\';
+    std::wstring lock_path = directory + kLockName;
+    Handle lock(OpenAlone(lock_path, OPEN_EXISTING, true));
+    if (!lock.valid() && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+      lock.Reset(OpenAlone(lock_path, CREATE_NEW, true));
+    }
+    // Held by a live run, or another user's.
+    if (!lock.valid()) continue;
+    EmptyDirectory(directory);
+    lock.Reset();  // the lock file goes with its handle
+    ::RemoveDirectoryW(directory.c_str());
+  }
+}
+
+// A private directory in use. Listed while it exists, for the console's
+// control handler and for WriteNewFile; LiveMutex() guards the list and the
+// members of every listed directory.
+struct LiveDirectory {
+  std::string path;   // as the user would write it, ends with the separator
+  std::wstring wide;  // the same for the wide calls
+  Handle lock;
+  std::vector<std::wstring> names;  // the files named through FilePath
+  std::vector<Handle> kept;         // files that go with their handle
+  bool removed = false;
+
+  // With LiveMutex() held.
+  void RemoveLocked() noexcept {
+    if (removed) return;
+    removed = true;
+    kept.clear();
+    lock.Reset();
+    for (const std::wstring& name : names) DeleteFileWhatever(name);
+    if (::RemoveDirectoryW(wide.c_str())) return;
+    EmptyDirectory(wide);  // files made there by others
+    ::DeleteFileW((wide + kLockName).c_str());
+    ::RemoveDirectoryW(wide.c_str());
+  }
+};
+
+std::mutex& LiveMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::vector<LiveDirectory*>& LiveDirectories() {
+  static std::vector<LiveDirectory*> directories;
+  return directories;
+}
+
+// The directory that named `wide` through FilePath, if it is still there.
+// With LiveMutex() held.
+LiveDirectory* NamingDirectory(const std::wstring& wide) {
+  for (LiveDirectory* directory : LiveDirectories()) {
+    if (!directory->removed && std::find(directory->names.begin(), directory->names.end(),
+                                         wide) != directory->names.end()) {
+      return directory;
+    }
+  }
+  return nullptr;
+}
+
+// Ctrl+C, Ctrl+Break and closing the console window end a console program
+// through its control handlers, which Windows runs on a thread of their own.
+// The files go with the process's handles in any case; this removes the
+// directories as well. Then the system's default handler ends the process.
+BOOL WINAPI RemoveJobDirectories(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: {
+      std::lock_guard lock(LiveMutex());
+      for (LiveDirectory* directory : LiveDirectories()) directory->RemoveLocked();
+      break;
+    }
+    default:
+      break;
+  }
+  return FALSE;  // on to the next handler: the default one ends the process
+}
+
+// The temporary directory, checked: GetTempPathW reports no fault of its
+// own and hands back whatever %TMP% says, a device or a file included.
+struct TempBase {
+  std::string shown;  // ends with the separator
+  std::wstring wide;  // the same for the wide calls
+};
+
+// The variable GetTempPathW took the path from, for a message when the
+// path it made of it means nothing to the user (a device's).
+std::string TempVariableValue() {
+  for (const wchar_t* name : {L"TMP", L"TEMP", L"USERPROFILE"}) {
+    std::wstring value(32767, L'\0');
+    DWORD length = ::GetEnvironmentVariableW(name, value.data(), 32767);
+    if (length > 0 && length < 32767) return ShownText(value.substr(0, length));
+  }
+  return "%TMP%";
+}
+
+std::optional<std::wstring> TempPathFromSystem() {
+  DWORD needed = ::GetTempPathW(0, nullptr);
+  if (needed == 0) return std::nullopt;
+  std::wstring wide(needed, L'\0');
+  DWORD length = ::GetTempPathW(needed, wide.data());
+  if (length == 0 || length >= needed) return std::nullopt;
+  wide.resize(length);
+  if (wide.back() != L'\\') wide += L'\\';
+  return wide;
+}
+
+TempBase UsableTempBase() {
+  constexpr FileAction kAction = FileAction::kCreateTemporaryIn;
+  std::optional<std::wstring> system_path = TempPathFromSystem();
+  if (!system_path) {
+    DWORD error = ::GetLastError();
+    ThrowWindowsError(kAction, TempVariableValue(),
+                      error != 0 ? error : ERROR_PATH_NOT_FOUND);
+  }
+  // A device (TMP=NUL, TMP=CON) comes back in the device namespace, where
+  // Windows and Wine spell it differently; the variable says what it is.
+  bool device_path = StartsWith(*system_path, L"\\\\.\\");
+  std::string shown = device_path ? TempVariableValue() : ShownText(*system_path);
+  if (!Utf16ToUtf8(*system_path)) {
+    ThrowWindowsError(kAction, shown, ERROR_NO_UNICODE_TRANSLATION);
+  }
+  std::wstring wide = device_path ? *system_path : WidePath(shown, kAction);
+  if (wide.back() != L'\\') wide += L'\\';
+  // Opened without the final separator, which a file's name cannot have;
+  // a drive's root keeps it, as without it the name is the volume's.
+  std::wstring opened = wide;
+  if (opened.size() > 1 && opened[opened.size() - 2] != L':') opened.pop_back();
+  Handle handle(OpenForAttributes(opened));
+  if (!handle.valid()) {
+    if (device_path) throw IoError(kAction, shown, FileFault::kNotDirectory);
+    ThrowLastError(kAction, shown);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileType(handle.get()) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandle(handle.get(), &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    throw IoError(kAction, shown, FileFault::kNotDirectory);
+  }
+  return {shown, wide};
+}
+
 }  // namespace
 
 std::string DirectoryPart(const std::string& path) {
@@ -295,15 +524,9 @@ std::string DirectoryPart(const std::string& path) {
 }
 
 std::string GetTempDirectory() {
-  DWORD needed = ::GetTempPathW(0, nullptr);
-  if (needed == 0) return {};
-  std::wstring wide(needed, L'\0');
-  DWORD length = ::GetTempPathW(needed, wide.data());
-  if (length == 0 || length >= needed) return {};
-  wide.resize(length);
-  std::string dir = Utf16ToUtf8(wide).value_or(std::string());
-  if (!dir.empty() && dir.back() != '\\') dir += '\\';
-  return dir;
+  // Unchecked; PrivateTempDirectory says what is wrong with it.
+  std::optional<std::wstring> wide = TempPathFromSystem();
+  return wide ? Utf16ToUtf8(*wide).value_or(std::string()) : std::string();
 }
 
 namespace platform {
@@ -346,11 +569,12 @@ std::optional<std::string> ResolvedPath(const std::string& path) {
   }
   Handle handle(OpenForAttributes(*wide));
   if (!handle.valid()) return std::nullopt;
-  DWORD needed = ::GetFinalPathNameByHandleW(handle.get(), nullptr, 0, FILE_NAME_NORMALIZED);
+  DWORD needed =
+      ::GetFinalPathNameByHandleW(handle.get(), nullptr, 0, FILE_NAME_NORMALIZED);
   if (needed == 0) return std::nullopt;
   std::wstring resolved(needed, L'\0');
-  DWORD length =
-      ::GetFinalPathNameByHandleW(handle.get(), resolved.data(), needed, FILE_NAME_NORMALIZED);
+  DWORD length = ::GetFinalPathNameByHandleW(handle.get(), resolved.data(), needed,
+                                             FILE_NAME_NORMALIZED);
   if (length == 0 || length >= needed) return std::nullopt;
   resolved.resize(length);
   return Utf16ToUtf8(resolved);
@@ -425,23 +649,34 @@ struct AtomicFile::State {
   std::wstring staging;      // wide; non-empty while the staging file exists
   std::string shown_directory;
   Handle file;
-  uint64_t cleanup_id = 0;
   bool committed = false;
 
   void RemoveStaging() noexcept {
-    file.Reset();
+    file.Reset();  // the file goes with its handle
+    // In case the delete disposition was lost to a failed rename.
     if (!staging.empty()) DeleteFileWhatever(staging);
     staging.clear();
-    UnregisterCleanup(cleanup_id);
   }
 };
 
 namespace {
 
+// Opening a file for deletion without sharing it fails with a sharing
+// violation exactly when another program has it open (an emulator that has
+// the output loaded), and so would a rename over it; with it, Windows
+// refuses a rename over the file as "access denied" whatever the sharing.
+// Throws kInUse then. A file that is not there, or that cannot be opened for
+// another reason, is for the caller's later steps to report.
+void RequireNotHeld(const std::wstring& wide, const std::string& destination) {
+  Handle probe(OpenAlone(wide, OPEN_EXISTING, false));
+  if (!probe.valid() && ::GetLastError() == ERROR_SHARING_VIOLATION) {
+    ThrowWindowsError(FileAction::kReplace, destination, ERROR_SHARING_VIOLATION);
+  }
+}
+
 // An earlier file at the destination is replaced without a question, unless
 // the user made it read-only, it is a directory, or another program holds it
-// open in a way that would stop the final rename (an emulator that has the
-// output loaded): each gets its error now, before any work is done.
+// open: each gets its error now, before any work is done.
 void RequireReplaceable(const std::wstring& wide, const std::string& destination) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
@@ -458,21 +693,20 @@ void RequireReplaceable(const std::wstring& wide, const std::string& destination
   if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
     throw IoError(FileAction::kWrite, destination, FileFault::kAccessDenied);
   }
-  // Write and delete access with every kind of sharing offered: this fails
-  // exactly when someone else's handle forbids what the rename will do.
-  Handle probe(::CreateFileW(wide.c_str(), FILE_WRITE_DATA | DELETE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                             nullptr));
-  if (!probe.valid()) {
-    DWORD error = ::GetLastError();
-    ThrowWindowsError(
-        error == ERROR_SHARING_VIOLATION ? FileAction::kReplace : FileAction::kWrite,
-        destination, error);
-  }
+  RequireNotHeld(wide, destination);
 }
 
 }  // namespace
+
+void RequireNotInUse(const std::string& destination) {
+  std::wstring wide;
+  try {
+    wide = WidePath(destination, FileAction::kReplace);
+  } catch (const IoError&) {
+    return;  // a name no file can have is reported where it is used
+  }
+  RequireNotHeld(wide, destination);
+}
 
 AtomicFile::AtomicFile(std::string destination)
     : destination_(std::move(destination)), state_(std::make_unique<State>()) {
@@ -486,30 +720,33 @@ AtomicFile::AtomicFile(std::string destination)
   }
 
   // Windows has no files without a name: the content goes into a hidden one
-  // beside the destination, on the same volume so the final rename is one
-  // step. Anyone may delete it while it is open, so an interrupted job can
-  // remove it (RemoveJobFiles).
+  // beside the destination, on the same volume so that the final rename is
+  // one step. No one else may open it, and it carries the delete disposition
+  // until the commit, so it is gone the moment its handle closes, however
+  // this process ends.
   std::wstring wide_directory = WideDirectoryOf(s.destination);
   std::wstring base_name = s.destination.substr(wide_directory.size());
+  RemoveStaleStagingFiles(wide_directory, base_name);
   std::wstring staging = wide_directory + L"." + base_name + L"." +
                          std::to_wstring(::GetCurrentProcessId()) + L".part";
-  s.cleanup_id = RegisterCleanup(staging, false);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    HANDLE handle =
-        ::CreateFileW(staging.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                      FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE handle = ::CreateFileW(
+        staging.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       s.file.Reset(handle);
       s.staging = staging;
+      if (!SetDeleteDisposition(handle, true)) {
+        DWORD error = ::GetLastError();
+        s.RemoveStaging();
+        ThrowWindowsError(FileAction::kCreateIn, s.shown_directory, error);
+      }
       return;
     }
     if (::GetLastError() != ERROR_FILE_EXISTS) break;
-    DeleteFileWhatever(staging);  // left by an earlier run with our process id
+    DeleteFileWhatever(staging);  // a stale one with our process id, left read-only
   }
-  DWORD error = ::GetLastError();
-  UnregisterCleanup(s.cleanup_id);
-  ThrowWindowsError(FileAction::kCreateIn, s.shown_directory, error);
+  ThrowLastError(FileAction::kCreateIn, s.shown_directory);
 }
 
 AtomicFile::~AtomicFile() {
@@ -533,15 +770,19 @@ void AtomicFile::Commit() {
   FailIfInjected("sync", FileAction::kWrite, destination_);
   if (!::FlushFileBuffers(s.file.get())) ThrowLastError(FileAction::kWrite, destination_);
   FailIfInjected("commit", FileAction::kReplace, destination_);
-  // Closed first: a file can only be renamed by others' handles when every
-  // open handle shares deletion, and ours has no reason to stay open.
-  s.file.Reset();
-  if (!::MoveFileExW(s.staging.c_str(), s.destination.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // The file is kept from here on, and renamed through the handle that
+  // still holds it: no one can slip in between.
+  if (!SetDeleteDisposition(s.file.get(), false)) {
     ThrowLastError(FileAction::kReplace, destination_);
   }
+  if (DWORD error = RenameOpenFile(s.file.get(), s.destination)) {
+    SetDeleteDisposition(s.file.get(), true);  // still gone with its handle
+    // A program that opened the output since the job began.
+    RequireNotHeld(s.destination, destination_);
+    ThrowWindowsError(FileAction::kReplace, destination_, error);
+  }
+  s.file.Reset();
   s.staging.clear();
-  UnregisterCleanup(s.cleanup_id);
   s.committed = true;
 }
 
@@ -550,79 +791,106 @@ void AtomicFile::Commit() {
 void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes) {
   FailIfInjected("create", FileAction::kCreate, path);
   std::wstring wide = WidePath(path, FileAction::kCreate);
+  // A file named by a private directory stays open for the directory's life
+  // and is removed with its handle; the job may still read it by name.
+  bool kept = false;
+  {
+    std::lock_guard lock(LiveMutex());
+    kept = NamingDirectory(wide) != nullptr;
+  }
   OwnerOnlySecurity security(FileAction::kCreate, path);
   // CREATE_NEW fails on anything already at the name, a link included, so
-  // nothing is ever written through one. No sharing while it is written.
-  Handle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, security.get(), CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+  // nothing is ever written through one. No one writes it meanwhile.
+  Handle file(::CreateFileW(wide.c_str(), GENERIC_WRITE | (kept ? DELETE : 0),
+                            kept ? FILE_SHARE_READ | FILE_SHARE_DELETE : 0,
+                            security.get(), CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT |
+                                (kept ? FILE_FLAG_DELETE_ON_CLOSE : 0),
                             nullptr));
   if (!file.valid()) ThrowLastError(FileAction::kCreate, path);
   try {
     FailIfInjected("write", FileAction::kWrite, path);
     WriteFully(file.get(), 0, bytes, path);
-    file.Reset();
   } catch (const IoError&) {
     file.Reset();
-    ::DeleteFileW(wide.c_str());
+    if (!kept) ::DeleteFileW(wide.c_str());
     throw;
   }
+  if (!kept) return;
+  std::lock_guard lock(LiveMutex());
+  if (LiveDirectory* directory = NamingDirectory(wide)) {
+    directory->kept.push_back(std::move(file));
+  }  // else its directory has gone meanwhile, and the file goes now
 }
 
 struct PrivateTempDirectory::State {
-  std::string path;   // as the user would write it, ends with the separator
-  std::wstring wide;  // the same for the wide calls
-  std::vector<std::wstring> files;
-  std::vector<uint64_t> cleanup_ids;
+  LiveDirectory directory;
 };
 
 PrivateTempDirectory::PrivateTempDirectory() : state_(std::make_unique<State>()) {
   constexpr FileAction kAction = FileAction::kCreateTemporaryIn;
   constexpr int kAttempts = 16;
-  std::string base = GetTempDirectory();
-  if (int fault = InjectedFault("create", base + "orbent-patcher-XXXXXX")) {
-    ThrowInjected(kAction, base, fault);
+  TempBase base = UsableTempBase();
+  if (int fault = InjectedFault("create", base.shown + "orbent-patcher-XXXXXX")) {
+    ThrowInjected(kAction, base.shown, fault);
   }
-  std::wstring wide_base = base.empty() ? std::wstring() : WidePath(base, kAction);
-  if (!wide_base.empty() && wide_base.back() != L'\\') wide_base += L'\\';
-  OwnerOnlySecurity security(kAction, base);
+  static std::once_flag handler_once;
+  std::call_once(handler_once,
+                 [] { ::SetConsoleCtrlHandler(RemoveJobDirectories, TRUE); });
+  RemoveStaleDirectories(base.wide);
+  OwnerOnlySecurity security(kAction, base.shown);
+  LiveDirectory& d = state_->directory;
   // Made new, never opened if something is already there: no one can have
   // slipped a link or a junction in its place.
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::wstring name = L"orbent-patcher-" + RandomHex(12);
-    if (::CreateDirectoryW((wide_base + name).c_str(), security.get())) {
-      state_->path = base + *Utf16ToUtf8(name) + '\\';
-      state_->wide = wide_base + name + L'\\';
-      state_->cleanup_ids.push_back(RegisterCleanup(wide_base + name, true));
-      return;
+    std::wstring name = std::wstring(kDirectoryPrefix) + RandomHex(12);
+    std::wstring wide = base.wide + name + L'\\';
+    if (!::CreateDirectoryW(wide.c_str(), security.get())) {
+      if (::GetLastError() != ERROR_ALREADY_EXISTS) ThrowLastError(kAction, base.shown);
+      continue;
     }
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) ThrowLastError(kAction, base);
+    // Another run that starts at this moment may take the directory for an
+    // earlier run's and claim it first; then this one makes another.
+    Handle lock(::CreateFileW((wide + kLockName).c_str(), DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
+                              nullptr));
+    if (!lock.valid()) {
+      DWORD error = ::GetLastError();
+      ::RemoveDirectoryW(wide.c_str());  // unless the other run holds it now
+      if (error == ERROR_FILE_EXISTS || error == ERROR_PATH_NOT_FOUND ||
+          error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) {
+        continue;
+      }
+      ThrowWindowsError(kAction, base.shown, error);
+    }
+    d.path = base.shown + *Utf16ToUtf8(name) + '\\';
+    d.wide = wide;
+    d.lock.Reset(lock.Release());
+    std::lock_guard guard(LiveMutex());
+    LiveDirectories().push_back(&d);
+    return;
   }
-  ThrowWindowsError(kAction, base, ERROR_ALREADY_EXISTS);
+  ThrowWindowsError(kAction, base.shown, ERROR_ALREADY_EXISTS);
 }
 
 PrivateTempDirectory::~PrivateTempDirectory() { Remove(); }
 
 std::string PrivateTempDirectory::FilePath(std::string_view name) {
-  std::string path = state_->path + std::string(name);
+  LiveDirectory& d = state_->directory;
+  std::string path = d.path + std::string(name);
   std::wstring wide = WidePath(path, FileAction::kCreate);
-  state_->files.push_back(wide);
-  state_->cleanup_ids.push_back(RegisterCleanup(wide, false));
+  std::lock_guard lock(LiveMutex());
+  d.names.push_back(std::move(wide));
   return path;
 }
 
 void PrivateTempDirectory::Remove() noexcept {
-  State& s = *state_;
-  if (s.path.empty()) return;
-  for (const std::wstring& file : s.files) DeleteFileWhatever(file);
-  if (!::RemoveDirectoryW(s.wide.c_str())) {
-    std::error_code ignored;  // nothing more can be done about a leftover here
-    std::filesystem::remove_all(std::filesystem::path(s.wide), ignored);
-  }
-  for (uint64_t& id : s.cleanup_ids) UnregisterCleanup(id);
-  s.cleanup_ids.clear();
-  s.files.clear();
-  s.path.clear();
-  s.wide.clear();
+  LiveDirectory& d = state_->directory;
+  std::lock_guard lock(LiveMutex());
+  if (d.path.empty()) return;
+  d.RemoveLocked();
+  std::erase(LiveDirectories(), &d);
+  d.path.clear();
 }
 
 }  // namespace platform
