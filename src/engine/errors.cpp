@@ -45,6 +45,8 @@ std::string DescribeFault(FileFault fault, int system_code, const std::string& s
       return "파일이 읽는 도중에 짧아졌습니다";
     case FileFault::kNotRegularFile:
       return "일반 파일이 아닙니다";
+    case FileFault::kNotAFolder:
+      return "폴더가 아닙니다";
     case FileFault::kInUse:
       return "다른 프로그램이 파일을 사용하고 있습니다";
     case FileFault::kSystem:

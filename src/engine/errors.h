@@ -35,6 +35,7 @@ enum class FileFault {
   kOutOfMemory,
   kReadBeyondEnd,  // a read got fewer bytes than the file promised
   kNotRegularFile,  // a FIFO, device or directory where a file is needed
+  kNotAFolder,      // a file or other non-directory where a folder is needed
   kInUse,  // another program holds the file open and will not share it (Windows)
   kSystem,
 };
