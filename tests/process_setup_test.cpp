@@ -74,7 +74,7 @@ TEST(ProcessSetupTest, AForkedChildEndedBySignalLeavesItsParentsFilesAlone) {
   EXPECT_TRUE(testing::ListDir(tmp.path()).empty());
 }
 
-extern "C" void EndWith42(int) { ::_exit(42); }
+void EndWith42(int) { ::_exit(42); }
 
 TEST(ProcessSetupDeathTest, IgnoredSignalsAndOtherHandlersStayAsTheyWere) {
   // A fresh process, in which nothing has installed the engine's handlers.

@@ -83,7 +83,7 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-extern "C" void RemoveJobFilesAndEnd(int signal_number) {
+void RemoveJobFilesAndEnd(int signal_number) {
   if (g_ending.exchange(true, std::memory_order_acq_rel)) {
     // The first handler removes everything and then ends the whole process;
     // this thread must not end it sooner. Every signal is held here.
