@@ -421,13 +421,15 @@ TEST_F(CliTest, ProgressBarOnATerminalEndsCleanly) {
 
 TEST_F(CliTest, MessagesThatCannotBeWritten) {
 #ifdef _WIN32
-  GTEST_SKIP() << "Windows has no /dev/full, and the test hands the child its stdout "
-                  "with POSIX calls between fork and exec";
+  GTEST_SKIP() << "Windows has no /dev/full, and the test hands the child its standard "
+                  "streams with POSIX calls between fork and exec";
 #else
+  const std::string patched = "패치 성공\n" + output() + "\n";
   struct Case {
     const char* name;
-    std::function<void()> stdout_setup;
+    std::function<void()> streams_setup;
     int exit_code;
+    std::string out;
     std::string err;
   };
   const Case cases[] = {
@@ -437,21 +439,41 @@ TEST_F(CliTest, MessagesThatCannotBeWritten) {
          ::close(pipe_fds[0]);
          ::dup2(pipe_fds[1], STDOUT_FILENO);
        },
-       0, ""},
+       0, "", ""},
       {"disk full behind a redirection", [] {
          int full = ::open("/dev/full", O_WRONLY);
          if (full < 0) ::_exit(125);
          ::dup2(full, STDOUT_FILENO);
        },
-       3, "orbent-patch: 메시지를 쓸 수 없습니다: No space left on device\n"},
+       3, "", "orbent-patch: 메시지를 쓸 수 없습니다: No space left on device\n"},
+      // The stand-in notice is only a notice: the job's status is its own.
+      {"stderr on a full disk", [] {
+         int full = ::open("/dev/full", O_WRONLY);
+         if (full < 0) ::_exit(125);
+         ::dup2(full, STDERR_FILENO);
+       },
+       0, patched, ""},
+      {"stderr closed", [] { ::close(STDERR_FILENO); }, 0, patched, ""},
+      // No file of the job may take the numbers of the standard streams.
+      {"every standard stream closed", [] {
+         for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::close(fd);
+       },
+       0, "", ""},
   };
+  const Bytes expected = testing::ApplyByHand(testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE),
+                                              testing::ReadFile(dir_ / "demo.gba"));
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ::unlink(output().c_str());
-    RunResult r = RunCli({dir_ / "demo.gba"}, io_, c.stdout_setup);
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
-    // The output was written either way.
-    EXPECT_EQ(testing::ReadFile(output()).size(), 12'582'912u) << c.name;
+    RunResult r = RunCli({dir_ / "demo.gba"}, io_, c.streams_setup);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    // The output was written either way, and holds nothing but the image.
+    EXPECT_TRUE(testing::ReadFile(output()) == expected);
+    EXPECT_EQ(testing::ListDir(dir_.path()),
+              (std::vector<std::string>{"demo.gba", "other.gba", "모라비네 (K) [v0.9].gba"}));
+    EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
   }
 #endif
 }
@@ -470,6 +492,7 @@ TEST_F(CliTest, ReadOnlyEarlierOutputIsLeftAloneWithAnAccessError) {
 
 TEST_F(CliTest, FailuresAreExplainedOnStderr) {
   std::string missing_tmp = dir_ / "no-tmp";
+  std::string tmp_file = io_ / "tmp-file";
   std::unique_ptr<testing::TmpDirOverride> tmp_for_case;
 
   struct Case {
@@ -491,6 +514,15 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
        dir_ / "demo.gba",
        "orbent-patch: \"" + missing_tmp + testing::kSeparator +
            "\" 폴더에 임시 폴더를 만들 수 없습니다: 파일이나 폴더가 없습니다\n"},
+      {"temp directory is a file",
+       [&] {
+         testing::WriteFile(tmp_file, {1});
+         tmp_for_case = std::make_unique<testing::TmpDirOverride>(tmp_file);
+       },
+       {},
+       dir_ / "demo.gba",
+       "orbent-patch: \"" + tmp_file + testing::kSeparator +
+           "\" 폴더에 임시 폴더를 만들 수 없습니다: 폴더가 아닙니다\n"},
   };
   std::string exe = ORBENT_PATCH_EXE;
 #ifndef _WIN32

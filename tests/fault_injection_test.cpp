@@ -8,10 +8,13 @@
 #include <windows.h>
 #else
 #include <malloc.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 #endif
 
 #include <cerrno>
@@ -258,30 +261,90 @@ TEST_F(FaultTest, FileSizeLimitEndsAsDiskFull) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer installs its handlers for the crash signals before main.
+constexpr bool kSanitizerTakesCrashes = true;
+#else
+constexpr bool kSanitizerTakesCrashes = false;
+#endif
+
 // Windows has no signals. Ctrl+C reaches a console program through its
 // control handler, which removes the same files.
 TEST_F(FaultTest, InterruptionsLeaveNothingBehind) {
   struct InterruptCase {
-    const char* name;
+    std::string name;
     int signal_number;
     const char* moment;  // the operation on the output before which it comes
     bool hidden_name_road;
+    // Sent to the process and taken by a thread other than the job's, which
+    // stops where it is: the window's toolkit runs threads of its own.
+    bool in_another_thread = false;
   };
-  const InterruptCase cases[] = {
+  std::vector<InterruptCase> cases = {
       {"Ctrl+C while writing", SIGINT, "write", false},
       {"kill while writing", SIGTERM, "write", false},
       {"terminal closed while flushing", SIGHUP, "sync", false},
       {"kill while writing under a hidden name", SIGTERM, "write", true},
       {"kill while putting in place under a hidden name", SIGTERM, "commit", true},
+      {"kill taken by another thread", SIGTERM, "write", false, true},
+      {"Ctrl+\\ taken by another thread under a hidden name", SIGQUIT, "write", true,
+       true},
   };
+  // Every other signal whose default action ends the process, the ones that
+  // dump core and the real-time ones too, while the private folder and the
+  // staging file exist.
+  std::vector<std::pair<const char*, int>> ending = {
+      {"SIGQUIT (Ctrl+\\)", SIGQUIT},
+      {"SIGUSR1", SIGUSR1},
+      {"SIGUSR2", SIGUSR2},
+      {"SIGALRM", SIGALRM},
+      {"SIGVTALRM", SIGVTALRM},
+      {"SIGPROF", SIGPROF},
+      {"SIGPWR", SIGPWR},
+      {"SIGPIPE", SIGPIPE},
+      {"SIGXCPU", SIGXCPU},
+      {"SIGIO", SIGIO},
+      {"SIGSTKFLT", SIGSTKFLT},
+      {"SIGSYS", SIGSYS},
+      {"SIGTRAP", SIGTRAP},
+      {"SIGILL", SIGILL},
+      {"SIGABRT", SIGABRT},
+      {"SIGRTMIN", SIGRTMIN},
+      {"SIGRTMIN+5", SIGRTMIN + 5},
+      {"SIGRTMAX", SIGRTMAX},
+  };
+  // Under AddressSanitizer these are its own, and a handler someone else
+  // installed stays theirs.
+  if (!kSanitizerTakesCrashes) {
+    ending.insert(ending.end(),
+                  {{"SIGSEGV", SIGSEGV}, {"SIGBUS", SIGBUS}, {"SIGFPE", SIGFPE}});
+  }
+  for (const auto& [name, signal_number] : ending) {
+    cases.push_back({name, signal_number, "write", false});
+  }
+
   for (const InterruptCase& c : cases) {
     SCOPED_TRACE(c.name);
     testing::WriteFile(output_path(), kEarlierOutput);
     testing::ChildResult child = testing::RunJobInChild(rom_path(), false, [&] {
-      std::string output = output_path();
-      platform::FaultHook interrupt = DoBefore(c.moment, output, [&] { ::raise(c.signal_number); });
-      platform::SetFaultHookForTesting(c.hidden_name_road ? Both(HiddenNameRoad(), interrupt)
-                                                          : interrupt);
+      rlimit no_core{0, 0};  // the signals that dump core need not
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      std::function<void()> interrupt = [&] { ::raise(c.signal_number); };
+      if (c.in_another_thread) {
+        std::thread([] {
+          for (;;) ::pause();
+        }).detach();
+        interrupt = [&] {
+          sigset_t all;
+          sigfillset(&all);
+          ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+          ::kill(::getpid(), c.signal_number);
+          for (;;) ::pause();  // until the other thread has ended the process
+        };
+      }
+      platform::FaultHook hook = DoBefore(c.moment, output_path(), interrupt);
+      platform::SetFaultHookForTesting(c.hidden_name_road ? Both(HiddenNameRoad(), hook)
+                                                          : hook);
     });
     EXPECT_EQ(child.exit_code, 128 + c.signal_number) << child.report;
     EXPECT_EQ(testing::ListDir(work_.path()),

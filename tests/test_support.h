@@ -147,11 +147,31 @@ struct ChildResult {
 ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
                             bool drop_privileges = true);
 
+// RunUnprivileged without waiting: the child runs `body` while this process
+// goes on, until Wait (or the destructor) waits for it.
+class BackgroundChild {
+ public:
+  explicit BackgroundChild(const std::function<int(std::string& report)>& body,
+                           bool drop_privileges = true);
+  ~BackgroundChild();
+  BackgroundChild(const BackgroundChild&) = delete;
+  BackgroundChild& operator=(const BackgroundChild&) = delete;
+  ChildResult Wait();
+
+ private:
+  int pid_;
+  int report_fd_;
+};
+
 // Runs the patch job on `rom_path` with RunUnprivileged, after `setup` in
 // the child. Exit code 0 with the error's text when the job threw PatchError,
 // 1 when it threw nothing.
 ChildResult RunJobInChild(const std::string& rom_path, bool drop_privileges = true,
                           const std::function<void()>& setup = {});
+
+// What RunJobInChild runs in the child, for a BackgroundChild.
+std::function<int(std::string& report)> PatchJobBody(
+    const std::string& rom_path, const std::function<void()>& setup = {});
 #endif
 
 // Makes nested directories under `base` (which must exist, or be created

@@ -117,13 +117,13 @@ void BecomeNobodyIfRoot() {
   }
 }
 
-ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
-                            bool drop_privileges) {
+BackgroundChild::BackgroundChild(const std::function<int(std::string& report)>& body,
+                                 bool drop_privileges) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-  pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
     ::close(pipe_fds[0]);
     if (drop_privileges) BecomeNobodyIfRoot();
     std::string report;
@@ -133,32 +133,49 @@ ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
     ::_exit(code);
   }
   ::close(pipe_fds[1]);
+  report_fd_ = pipe_fds[0];
+}
+
+BackgroundChild::~BackgroundChild() {
+  if (pid_ > 0) Wait();
+}
+
+ChildResult BackgroundChild::Wait() {
   std::string report;
   char buffer[4096];
   ssize_t n;
-  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) report.append(buffer, n);
-  ::close(pipe_fds[0]);
+  while ((n = ::read(report_fd_, buffer, sizeof buffer)) > 0) report.append(buffer, n);
+  ::close(report_fd_);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), report};
+}
+
+ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
+                            bool drop_privileges) {
+  return BackgroundChild(body, drop_privileges).Wait();
+}
+
+std::function<int(std::string& report)> PatchJobBody(const std::string& rom_path,
+                                                     const std::function<void()>& setup) {
+  return [rom_path, setup](std::string& report) {
+    if (setup) setup();
+    RecordingProgress progress;
+    RecordingMessages messages;
+    try {
+      RunPatchJob(rom_path, progress, messages);
+    } catch (const PatchError& e) {
+      report = e.what();
+      return 0;
+    }
+    return 1;
+  };
 }
 
 ChildResult RunJobInChild(const std::string& rom_path, bool drop_privileges,
                           const std::function<void()>& setup) {
-  return RunUnprivileged(
-      [&](std::string& report) {
-        if (setup) setup();
-        RecordingProgress progress;
-        RecordingMessages messages;
-        try {
-          RunPatchJob(rom_path, progress, messages);
-        } catch (const PatchError& e) {
-          report = e.what();
-          return 0;
-        }
-        return 1;
-      },
-      drop_privileges);
+  return RunUnprivileged(PatchJobBody(rom_path, setup), drop_privileges);
 }
 
 }  // namespace orbent::testing

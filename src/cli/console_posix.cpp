@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include "console.h"
+#include "process_setup.h"
 
 int main(int argc, char** argv) {
+  orbent::PrepareProcess();
   // A reader that goes away (`| head`) is no failure of the job: the write
   // then fails with EPIPE, which the message sink ignores.
   ::signal(SIGPIPE, SIG_IGN);

@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "exit_codes.h"
+#include "process_setup.h"
 #include "utf16_win.h"
 
 namespace orbent::cli {
@@ -50,6 +51,7 @@ bool WriteText(std::FILE* stream, std::string_view text) {
 // The wide entry point: Windows hands the arguments over as UTF-16, which is
 // the only form that holds every file name whatever the code page.
 int wmain(int argc, wchar_t** argv) {
+  orbent::PrepareProcess();
   // Text goes out byte for byte, "\n" as "\n", the same as on Linux.
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);

@@ -52,7 +52,10 @@ void PrintInfo(const std::string& patch_path, ConsoleWriter& out) {
 int Patch(const std::string& rom_path, const std::string& patch_path,
           ConsoleProgress& progress, ConsoleWriter& out) {
   if (patch_path.empty() && EmbeddedPatchIsStandIn()) {
-    out.WriteLine(stderr, std::string(kProgram) + kStandInNotice);
+    // A notice only: one that cannot be written changes nothing of the
+    // outcome, so its writer's failure is not the job's.
+    ConsoleWriter notice;
+    notice.WriteLine(stderr, std::string(kProgram) + kStandInNotice);
   }
   CollectedMessages messages;
   PatchJobOptions options;

@@ -88,7 +88,9 @@ class ReadOnlyFile {
 // hidden one, where the file system cannot do without), and only Commit puts
 // it at the destination, complete and flushed to disk. Until then the
 // destination keeps whatever it held, and a file never committed is removed,
-// also when the process is interrupted by SIGINT, SIGTERM or SIGHUP.
+// also when a signal ends the process (process_setup.h). A hidden one that
+// SIGKILL, a crash or a power cut left is removed by the next AtomicFile for
+// the same destination (POSIX: job_lock_posix.h).
 //
 // The destination is fixed for the object's life, so nothing can be
 // committed anywhere else. Errors name the destination: the staging file
@@ -137,7 +139,11 @@ void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes);
 
 // A private directory (owner only, unique name) under the temporary
 // directory. It and the files named through FilePath are removed when the
-// object goes away, on Remove, and when the process is interrupted.
+// object goes away, on Remove, and when a signal ends the process. One that
+// SIGKILL, a crash or a power cut left, with the patch file in it, is removed
+// when the next one is made in the same temporary directory (POSIX:
+// job_lock_posix.h). Throws IoError naming the temporary directory, with
+// FileFault::kNotDirectory when it is a file.
 class PrivateTempDirectory {
  public:
   PrivateTempDirectory();

@@ -1,9 +1,7 @@
 // The engine's file layer on Linux and other POSIX systems.
 
 #include <fcntl.h>
-#include <limits.h>
 #include <linux/magic.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,21 +11,20 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
-#include <vector>
 
+#include "cleanup_registry_posix.h"
 #include "errors.h"
 #include "fault_injection.h"
+#include "job_lock_posix.h"
 #include "patch_store.h"
 #include "platform_files.h"
+#include "posix_fd.h"
 
 namespace orbent {
 
@@ -39,122 +36,15 @@ constexpr char kSeparator = '/';
 constexpr unsigned kAnyWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 using platform::FailIfInjected;
+using platform::Fd;
 using platform::InjectedFault;
+using platform::RegisterCleanup;
+using platform::UnregisterCleanup;
 
 // A real failure reads exactly as an injected one.
 [[noreturn]] void ThrowErrno(FileAction action, const std::string& path, int error_number) {
   platform::ThrowInjected(action, path, error_number);
 }
-
-// --- Removal of the job's files when the process is interrupted -----------
-//
-// The signal handler may only use async-signal-safe calls, so what it removes
-// is kept in fixed slots: a directory descriptor and a name relative to it.
-// A slot is filled before its file is made and marked used last.
-
-struct CleanupSlot {
-  volatile sig_atomic_t used;
-  int dirfd;
-  int flags;  // 0 for a file, AT_REMOVEDIR for a directory
-  char name[PATH_MAX];
-};
-
-constexpr int kCleanupSlots = 8;
-CleanupSlot g_cleanup[kCleanupSlots];
-
-extern "C" void RemoveJobFilesAndDie(int signal_number) {
-  // Later slots hold the files inside the directories of earlier ones.
-  for (int i = kCleanupSlots - 1; i >= 0; --i) {
-    if (g_cleanup[i].used) ::unlinkat(g_cleanup[i].dirfd, g_cleanup[i].name, g_cleanup[i].flags);
-  }
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);  // delivered as the handler returns: the usual ending
-}
-
-// Interrupting signals clean up before they end the process; a file-size
-// limit shows as a failed write ("Disk full") instead of killing it.
-void PrepareProcess() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-      struct sigaction current {};
-      ::sigaction(signal_number, nullptr, &current);
-      // A signal the parent made us ignore (nohup) stays ignored, and a
-      // handler someone else installed stays theirs.
-      if (current.sa_handler != SIG_DFL) continue;
-      struct sigaction ours {};
-      ours.sa_handler = RemoveJobFilesAndDie;
-      sigfillset(&ours.sa_mask);
-      ::sigaction(signal_number, &ours, nullptr);
-    }
-    struct sigaction file_size {};
-    ::sigaction(SIGXFSZ, nullptr, &file_size);
-    if (file_size.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
-  });
-}
-
-// Returns the slot, or -1 when there is none free or the name is too long;
-// the file is then still removed on every ordinary path, just not on an
-// interruption.
-int RegisterCleanup(int dirfd, const std::string& name, int flags) {
-  PrepareProcess();
-  if (name.size() >= PATH_MAX) return -1;
-  for (int i = 0; i < kCleanupSlots; ++i) {
-    if (g_cleanup[i].used) continue;
-    g_cleanup[i].dirfd = dirfd;
-    g_cleanup[i].flags = flags;
-    std::memcpy(g_cleanup[i].name, name.c_str(), name.size() + 1);
-    g_cleanup[i].used = 1;
-    return i;
-  }
-  return -1;
-}
-
-void UnregisterCleanup(int& slot) {
-  if (slot >= 0) g_cleanup[slot].used = 0;
-  slot = -1;
-}
-
-// Holds the interrupting signals back for one scope, for steps where a name
-// only becomes known once the file is made (mkdtemp): a signal in between
-// would find nothing registered to remove.
-class InterruptsHeld {
- public:
-  InterruptsHeld() {
-    PrepareProcess();
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
-    ::sigprocmask(SIG_BLOCK, &held, &saved_);
-  }
-  ~InterruptsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  InterruptsHeld(const InterruptsHeld&) = delete;
-  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
-// ---------------------------------------------------------------------------
-
-// Owns a descriptor; closing on the error path ignores the result because the
-// operation has already failed.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 platform::FileIdentity IdentityFromStat(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
@@ -187,8 +77,24 @@ void PwriteFully(int fd, uint64_t offset, std::span<const uint8_t> bytes,
   }
 }
 
+// The staging file's name where it needs one. It carries the process id, so
+// that jobs in other processes each have their own; the file's lock tells a
+// live job's from one that a job which died left (job_lock_posix.h).
 std::string HiddenNameFor(const std::string& base) {
   return "." + base + "." + std::to_string(::getpid()) + ".part";
+}
+
+// True for the name HiddenNameFor gives `base` in any process.
+bool IsHiddenNameFor(std::string_view name, const std::string& base) {
+  constexpr std::string_view kSuffix = ".part";
+  size_t prefix_size = base.size() + 2;
+  if (name.size() <= prefix_size + kSuffix.size() || name[0] != '.' ||
+      name.substr(1, base.size()) != base || name[prefix_size - 1] != '.' ||
+      !name.ends_with(kSuffix)) {
+    return false;
+  }
+  std::string_view pid = name.substr(prefix_size, name.size() - prefix_size - kSuffix.size());
+  return pid.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // Links the unnamed file `fd` into `dirfd` as `name`. /proc lets anyone do
@@ -358,20 +264,26 @@ struct AtomicFile::State {
     UnregisterCleanup(cleanup_slot);
   }
 
-  // Creates `name` afresh (a stale one from an earlier crash is removed).
+  // Creates `name` afresh and holds its lock. One left with our process id
+  // by a job that died is removed first; a live job's stays: EEXIST.
   int CreateHidden(const std::string& name) {
     cleanup_slot = RegisterCleanup(dir.get(), name, 0);
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 3; ++attempt) {
       int fd = ::openat(dir.get(), name.c_str(),
                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd >= 0) {
+      if (fd >= 0 && platform::HoldJobLock(fd, dir.get(), name)) {
         hidden_name = name;
         return fd;
       }
-      if (errno != EEXIST) break;
-      ::unlinkat(dir.get(), name.c_str(), 0);
+      if (fd >= 0) {
+        ::close(fd);  // taken for abandoned before it was locked: made anew
+        continue;
+      }
+      error = errno;
+      if (error != EEXIST) break;
+      platform::RemoveFileIfAbandoned(dir.get(), name);
     }
-    int error = errno;
     UnregisterCleanup(cleanup_slot);
     errno = error;
     return -1;
@@ -380,7 +292,8 @@ struct AtomicFile::State {
 
 AtomicFile::AtomicFile(std::string destination)
     : destination_(std::move(destination)), state_(std::make_unique<State>()) {
-  PrepareProcess();
+  // A file-size limit must fail a write, not end the process.
+  platform::InstallSignalCleanup();
   State& s = *state_;
   std::string directory = DirectoryPart(destination_);
   s.shown_directory = directory.empty() ? std::string("./") : directory;
@@ -416,12 +329,21 @@ AtomicFile::AtomicFile(std::string destination)
     if (int fault = InjectedFault("create", destination_)) {
       ThrowErrno(FileAction::kCreateIn, s.shown_directory, fault);
     }
+    // What jobs that died left here under a hidden name goes first.
+    for (const std::string& name : platform::NamesIn(dirfd, [&](std::string_view name) {
+           return IsHiddenNameFor(name, s.base_name);
+         })) {
+      platform::RemoveFileIfAbandoned(dirfd, name);
+    }
     // An unnamed file vanishes by itself whatever ends the process; only
     // file systems without them get a hidden name.
     int unnamed_fault = InjectedFault("create-unnamed", destination_);
     int fd = unnamed_fault != 0 ? (errno = unnamed_fault, -1)
                                 : ::openat(dirfd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    if (fd >= 0) {
+      // Held from now on, for when the file gets a hidden name in Commit.
+      platform::HoldLock(fd);
+    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
       fd = s.CreateHidden(HiddenNameFor(s.base_name));
     }
     if (fd < 0) ThrowErrno(FileAction::kCreateIn, s.shown_directory, errno);
@@ -461,7 +383,8 @@ void AtomicFile::Commit() {
     } else {
       std::string hidden = HiddenNameFor(s.base_name);
       s.cleanup_slot = RegisterCleanup(dirfd, hidden, 0);
-      ::unlinkat(dirfd, hidden.c_str(), 0);  // a stale one from a crash
+      // One with our process id, from a job that died.
+      platform::RemoveFileIfAbandoned(dirfd, hidden);
       if (LinkUnnamedFile(fd, dirfd, hidden) != 0) {
         int error = errno;
         UnregisterCleanup(s.cleanup_slot);
@@ -484,7 +407,7 @@ void AtomicFile::Commit() {
   ::fsync(dirfd);
 }
 
-// --- WriteNewFile, PrivateTempDirectory -------------------------------------
+// --- WriteNewFile ------------------------------------------------------------
 
 void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes) {
   FailIfInjected("create", FileAction::kCreate, path);
@@ -502,58 +425,6 @@ void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes) {
     ::unlink(path.c_str());
     throw;
   }
-}
-
-struct PrivateTempDirectory::State {
-  std::string path;  // ends with the separator
-  std::vector<std::string> files;
-  std::vector<int> slots;
-};
-
-PrivateTempDirectory::PrivateTempDirectory() : state_(std::make_unique<State>()) {
-  std::string base = GetTempDirectory();
-  std::string pattern = base + "orbent-patcher-XXXXXX";
-  if (int fault = InjectedFault("create", pattern)) {
-    ThrowErrno(FileAction::kCreateTemporaryIn, base, fault);
-  }
-  int slot = -1;
-  {
-    InterruptsHeld held;
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      ThrowErrno(FileAction::kCreateTemporaryIn, base, errno);
-    }
-    slot = RegisterCleanup(AT_FDCWD, pattern, AT_REMOVEDIR);
-  }
-  // mkdtemp's bits are cut by the umask too; the directory must stay ours.
-  if (::chmod(pattern.c_str(), 0700) != 0) {
-    int error = errno;
-    UnregisterCleanup(slot);
-    ::rmdir(pattern.c_str());
-    ThrowErrno(FileAction::kCreateTemporaryIn, base, error);
-  }
-  state_->path = pattern + kSeparator;
-  state_->slots.push_back(slot);
-}
-
-PrivateTempDirectory::~PrivateTempDirectory() { Remove(); }
-
-std::string PrivateTempDirectory::FilePath(std::string_view name) {
-  std::string path = state_->path + std::string(name);
-  state_->files.push_back(path);
-  state_->slots.push_back(RegisterCleanup(AT_FDCWD, path, 0));
-  return path;
-}
-
-void PrivateTempDirectory::Remove() noexcept {
-  State& s = *state_;
-  if (s.path.empty()) return;
-  for (const std::string& file : s.files) ::unlink(file.c_str());
-  std::error_code ignored;  // nothing more can be done about a leftover here
-  std::filesystem::remove_all(s.path, ignored);
-  for (int& slot : s.slots) UnregisterCleanup(slot);
-  s.slots.clear();
-  s.files.clear();
-  s.path.clear();
 }
 
 }  // namespace platform

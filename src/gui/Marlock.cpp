@@ -5,10 +5,13 @@
 
 #include "Unit1.h"
 #include "app_identity.h"
+#include "process_setup.h"
 #include "qt_gui_services.h"
 #include "qt_translations.h"
 
 int main(int argc, char* argv[]) {
+  // First of all: Qt starts threads and opens files of its own.
+  orbent::PrepareProcess();
   QApplication app(argc, argv);
   QApplication::setApplicationName(orbent::gui::kApplicationTitle);
   // Without the system's catalogue the dialogs stay in Qt's English.

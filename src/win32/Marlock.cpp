@@ -11,10 +11,12 @@
 #include "Unit1.h"
 #include "error_box_text.h"
 #include "message_loop.h"
+#include "process_setup.h"
 #include "system_gui_services.h"
 #include "wide_text.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
+  orbent::PrepareProcess();
   orbent::win32::SystemGuiServices services;
   // A single-threaded apartment for the window's thread, with OLE's drag and
   // drop and clipboard, which the shell's dialogs and the rich edit use.
