@@ -9,11 +9,12 @@
 #include <string_view>
 
 #include "Unit1.h"
-#include "error_box_text.h"
 #include "message_loop.h"
 #include "process_setup.h"
 #include "system_gui_services.h"
 #include "wide_text.h"
+#include "window_errors.h"
+#include "window_texts.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   orbent::PrepareProcess();
@@ -21,7 +22,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   // A single-threaded apartment for the window's thread, with OLE's drag and
   // drop and clipboard, which the shell's dialogs and the rich edit use.
   if (FAILED(OleInitialize(nullptr))) {
-    services.ShowError(nullptr, L"COM cannot be initialised.");
+    orbent::win32::ShowErrorBox(services, nullptr, orbent::ui::kComFailedText);
     return 1;
   }
   int exit_code = 1;
@@ -33,15 +34,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
     const DWORD page_length =
         GetEnvironmentVariableW(L"ORBENT_PATCHER_SCREENSHOT_PAGE", page, 64);
     if (page_length > 0 && page_length < 64) {
-      form1.ShowPage(orbent::win32::Utf8(std::wstring_view(page, page_length)));
+      form1.ShowPage(orbent::win32::Utf8ForDisplay(std::wstring_view(page, page_length)));
     }
     ShowWindow(form1.hwnd(), show_command);
     UpdateWindow(form1.hwnd());
     exit_code = orbent::win32::RunMessageLoop(form1);
   } catch (const std::exception& error) {
-    // The window could not be made; nothing is left to keep open.
-    services.ShowError(nullptr,
-                       orbent::win32::Wide(orbent::ui::ErrorBoxText(error)));
+    // The window could not be made, and has gone: nothing is left to keep
+    // open.
+    orbent::win32::ShowErrorBox(services, nullptr, error);
+  } catch (...) {
+    orbent::win32::ShowUnknownErrorBox(services, nullptr);
   }
   OleUninitialize();
   return exit_code;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "background_picture.h"
 #include "error_box_text.h"
@@ -16,9 +18,12 @@
 #include "hotspot.h"
 #include "page_flow.h"
 #include "patch_job.h"
+#include "utf16_win.h"
 #include "wide_text.h"
 #include "win_gui_services.h"
 #include "win_sinks.h"
+#include "window_errors.h"
+#include "window_faults.h"
 #include "window_font.h"
 #include "window_texts.h"
 
@@ -51,18 +56,11 @@ constexpr COLORREF kStandInColor = RGB(0xff, 0xe0, 0x82);
 // read-only text should. Nor is their text selected whole when Tab reaches
 // them, which would scroll the terms to their end.
 LRESULT CALLBACK PaneKeysProc(HWND pane, UINT message, WPARAM wparam, LPARAM lparam,
-                              UINT_PTR, DWORD_PTR) {
+                              UINT_PTR, DWORD_PTR) noexcept {
   LRESULT result = DefSubclassProc(pane, message, wparam, lparam);
   if (message == WM_GETDLGCODE)
     result &= ~(DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
   return result;
-}
-
-std::wstring WindowText(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
 }
 
 // The pane texts separate lines with "\n"; Windows' controls want "\r\n".
@@ -81,13 +79,17 @@ bool IsMouseButtonDown(UINT message) {
          message == WM_MBUTTONDOWN || message == WM_XBUTTONDOWN;
 }
 
+// Bit 30 of a key message's lParam: the key was already down, so this
+// WM_KEYDOWN is the keyboard's auto-repeat.
+bool IsAutoRepeat(const MSG& msg) { return (msg.lParam & (LPARAM{1} << 30)) != 0; }
+
 }  // namespace
 
 void TForm1::RegisterWindowClasses() {
   static const bool registered = [] {
     // The rich edit control's newest class, RICHEDIT50W, lives in Msftedit.
     if (LoadLibraryW(L"Msftedit.dll") == nullptr) {
-      throw std::runtime_error("Msftedit.dll: the rich edit control cannot be loaded");
+      throw std::runtime_error(WithErrorCode(ui::kRichEditFailedText, GetLastError()));
     }
     INITCOMMONCONTROLSEX controls{sizeof controls,
                                   ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
@@ -104,7 +106,13 @@ void TForm1::RegisterWindowClasses() {
       c.hIconSm = small_icon;
       c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
       c.lpszClassName = name;
-      if (RegisterClassExW(&c) == 0) throw std::runtime_error("RegisterClassExW failed");
+      // A class left from an earlier attempt that failed further on is fine.
+      if (RegisterClassExW(&c) == 0) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_CLASS_ALREADY_EXISTS) {
+          throw std::runtime_error(WithErrorCode(ui::kWindowClassFailedText, error));
+        }
+      }
     };
     HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
     HICON icon = static_cast<HICON>(
@@ -124,17 +132,34 @@ void TForm1::RegisterWindowClasses() {
 
 TForm1::TForm1(WinGuiServices& services, bool stand_in_patch) : services_(services) {
   RegisterWindowClasses();
-  CreateWindowExW(kFormExStyle, kFormClass, Wide(ui::kApplicationTitle).c_str(),
-                  kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, ui::kClientWidth,
-                  ui::kClientHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
-  if (Form1 == nullptr) throw std::runtime_error("CreateWindowExW failed for the window");
-  CreateControls(stand_in_patch);
-  ApplyDpi(DpiOfWindow(Form1), nullptr);
-  RunHandler([this] { FormCreate(); });
+  // WM_NCCREATE hands the window to Form1.
+  if (!WindowStepFails(ui::kWindowName)) {
+    CreateWindowExW(kFormExStyle, kFormClass, Wide(ui::kApplicationTitle).c_str(),
+                    kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, ui::kClientWidth,
+                    ui::kClientHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  }
+  if (Form1 == nullptr) {
+    const DWORD error = GetLastError();
+    throw std::runtime_error(WithErrorCode(
+        std::string(ui::kWindowPartFailedText) + ": " + std::string(ui::kWindowName),
+        error));
+  }
+  try {
+    CreateControls(stand_in_patch);
+    ApplyDpi(DpiOfWindow(Form1.get()), nullptr);
+    FormCreate();
+  } catch (...) {
+    // The window goes before the exception leaves: its user data and its
+    // children's point at this object, which will never have been, and the
+    // error box's loop would otherwise deliver them messages.
+    Form1.reset();
+    throw;
+  }
 }
 
 TForm1::~TForm1() {
-  if (Form1 != nullptr) DestroyWindow(Form1);
+  // Here, while every member the window's last messages reach is alive.
+  Form1.reset();
 }
 
 TForm1* TForm1::FromWindow(HWND window) {
@@ -155,13 +180,17 @@ HWND TForm1::CreateChild(std::string_view name, const wchar_t* window_class,
                          const std::wstring& text, DWORD style, DWORD ex_style,
                          const ui::Rect& bounds, HWND parent) {
   const int id = kFirstControlId + static_cast<int>(placed_.size());
-  HWND child = CreateWindowExW(
-      ex_style, window_class, text.c_str(), WS_CHILD | WS_CLIPSIBLINGS | style,
-      bounds.left, bounds.top, bounds.width, bounds.height, parent,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), this);
+  HWND child = WindowStepFails(name)
+                   ? nullptr
+                   : CreateWindowExW(ex_style, window_class, text.c_str(),
+                                     WS_CHILD | WS_CLIPSIBLINGS | style, bounds.left,
+                                     bounds.top, bounds.width, bounds.height, parent,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                     GetModuleHandleW(nullptr), this);
   if (child == nullptr) {
-    throw std::runtime_error("CreateWindowExW failed for " +
-                             (name.empty() ? std::string("a page") : std::string(name)));
+    const DWORD error = GetLastError();
+    throw std::runtime_error(WithErrorCode(
+        std::string(ui::kWindowPartFailedText) + ": " + std::string(name), error));
   }
   placed_.push_back({name, child, bounds});
   return child;
@@ -225,7 +254,7 @@ HWND TForm1::CreateControl(const ui::ControlEntry& entry, HWND parent) {
 void TForm1::CreateControls(bool stand_in_patch) {
   // Window controls, bottom to top: each new one goes above the others.
   for (const ui::ControlEntry& entry : ui::WindowControls()) {
-    HWND control = CreateControl(entry, Form1);
+    HWND control = CreateControl(entry, Form1.get());
     SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   Image1 = Control("Image1");
@@ -238,7 +267,7 @@ void TForm1::CreateControls(bool stand_in_patch) {
   const ui::Rect& notebook = ui::FindControl("Notebook1").bounds;
   const ui::Rect page_bounds{0, 0, notebook.width, notebook.height};
   for (const ui::PageEntry& page_entry : ui::Pages()) {
-    HWND page = CreateChild({}, kPageClass, Wide(page_entry.caption), 0,
+    HWND page = CreateChild(page_entry.caption, kPageClass, Wide(page_entry.caption), 0,
                             WS_EX_CONTROLPARENT, page_bounds, Notebook1);
     pages_.push_back(page);
     std::vector<const ui::ControlEntry*> in_tab_order;
@@ -261,7 +290,7 @@ void TForm1::CreateControls(bool stand_in_patch) {
   ProgressBar1 = Control("ProgressBar1");
 
   if (stand_in_patch) {
-    Label2 = CreateControl(ui::StandInNotice(), Form1);
+    Label2 = CreateControl(ui::StandInNotice(), Form1.get());
     SetWindowLongPtrW(Label2, GWL_STYLE,
                       GetWindowLongPtrW(Label2, GWL_STYLE) | SS_CENTER | SS_CENTERIMAGE);
     SetWindowPos(Label2, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -278,21 +307,22 @@ HWND TForm1::Control(std::string_view name) const {
 std::string_view TForm1::ActivePage() const { return ui::Pages()[active_page_].caption; }
 
 void TForm1::ApplyDpi(int dpi, const RECT* suggested) {
-  dpi_ = dpi;
-  HFONT old_font = font_;
-  font_ = CreateWindowFont(dpi);
-  HBITMAP old_background = background_;
-  background_ =
+  // Both are made before anything changes: should either fail, the window
+  // stays as it was, at its old DPI.
+  UniqueFont font = CreateWindowFont(dpi);
+  UniqueBitmap background =
       LoadBackgroundPicture(Scale(ui::kClientWidth, dpi), Scale(ui::kClientHeight, dpi));
+  dpi_ = dpi;
   for (const Placed& p : placed_) {
     const RECT r = Scale(p.bounds, dpi);
     SetWindowPos(p.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(p.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SendMessageW(p.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
     InvalidateRect(p.hwnd, nullptr, TRUE);
   }
-  if (old_font != nullptr) DeleteObject(old_font);
-  if (old_background != nullptr) DeleteObject(old_background);
+  // The old ones go once no control uses them any more.
+  font_ = std::move(font);
+  background_ = std::move(background);
 
   const SIZE outer =
       WindowSizeForClient({Scale(ui::kClientWidth, dpi), Scale(ui::kClientHeight, dpi)},
@@ -304,35 +334,38 @@ void TForm1::ApplyDpi(int dpi, const RECT* suggested) {
     // Centred on the screen the window opens on.
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(Form1, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    GetMonitorInfoW(MonitorFromWindow(Form1.get(), MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT& work = monitor.rcWork;
     origin = {work.left + (work.right - work.left - outer.cx) / 2,
               work.top + (work.bottom - work.top - outer.cy) / 2};
   }
-  SetWindowPos(Form1, nullptr, origin.x, origin.y, outer.cx, outer.cy,
+  SetWindowPos(Form1.get(), nullptr, origin.x, origin.y, outer.cx, outer.cy,
                SWP_NOZORDER | SWP_NOACTIVATE);
   // Where the frame turns out thicker or thinner than computed (a system
   // that draws it at another DPI), the client area is made exact.
   RECT window, client;
-  GetWindowRect(Form1, &window);
-  GetClientRect(Form1, &client);
+  GetWindowRect(Form1.get(), &window);
+  GetClientRect(Form1.get(), &client);
   const int width =
       Scale(ui::kClientWidth, dpi) + (window.right - window.left) - client.right;
   const int height =
       Scale(ui::kClientHeight, dpi) + (window.bottom - window.top) - client.bottom;
   if (width != window.right - window.left || height != window.bottom - window.top) {
-    SetWindowPos(Form1, nullptr, 0, 0, width, height,
+    SetWindowPos(Form1.get(), nullptr, 0, 0, width, height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
-void TForm1::RunHandler(const std::function<void()>& handler) {
+template <typename Handler>
+void TForm1::RunHandler(Handler&& handler) noexcept {
+  // An exception cannot cross a window procedure, so every handler ends
+  // here: the error box, and the window stays as it was.
   try {
-    handler();
+    std::forward<Handler>(handler)();
   } catch (const std::exception& error) {
-    // An exception cannot cross a window procedure, so every handler ends
-    // here: the error box, and the window stays as it was.
-    services_.ShowError(Form1, Wide(ui::ErrorBoxText(error)));
+    ShowErrorBox(services_, Form1.get(), error);
+  } catch (...) {
+    ShowUnknownErrorBox(services_, Form1.get());
   }
 }
 
@@ -340,18 +373,23 @@ bool TForm1::PreTranslateMessage(MSG& msg) {
   if (Form1 == nullptr) return false;
   const HWND focus = GetFocus();
   // Enter presses the focused button, as everywhere on Windows, though the
-  // window has no default button.
+  // window has no default button; once, however long it is held. (A button
+  // presses itself on Space's release, so Space's repeat never presses.) The
+  // dialog keys make a focused button the default one, which
+  // IsDialogMessageW would press on every repeat, so both kinds are taken
+  // here.
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && focus != nullptr &&
-      IsChild(Form1, focus) &&
-      (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON)) {
-    SendMessageW(focus, BM_CLICK, 0, 0);
+      IsChild(Form1.get(), focus) &&
+      (SendMessageW(focus, WM_GETDLGCODE, 0, 0) &
+       (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON))) {
+    if (!IsAutoRepeat(msg)) SendMessageW(focus, BM_CLICK, 0, 0);
     return true;
   }
   // The captions have no mnemonics, so characters go straight to the
   // control. (Wine's search for a mnemonic never ends over nested control
   // parents such as the notebook's pages.)
   if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) return false;
-  return IsDialogMessageW(Form1, &msg) != FALSE;
+  return IsDialogMessageW(Form1.get(), &msg) != FALSE;
 }
 
 HWND TForm1::FirstControlInTabOrder(std::size_t page) const {
@@ -374,24 +412,24 @@ void TForm1::ShowPage(std::string_view caption) {
     ShowWindow(pages_[i], i == active_page_ ? SW_SHOW : SW_HIDE);
   }
   // Only the patch page takes a dropped file; elsewhere the pointer says no.
-  DragAcceptFiles(Form1, ui::PageTakesDroppedFile(ActivePage()) ? TRUE : FALSE);
+  DragAcceptFiles(Form1.get(), ui::PageTakesDroppedFile(ActivePage()) ? TRUE : FALSE);
   focus_ = FirstControlInTabOrder(active_page_);
-  if (focus_ != nullptr && GetActiveWindow() == Form1) SetFocus(focus_);
+  if (focus_ != nullptr && GetActiveWindow() == Form1.get()) SetFocus(focus_);
 }
 
 void TForm1::Close() {
   // Posted, so the handler that closes returns before its control goes.
-  PostMessageW(Form1, WM_CLOSE, 0, 0);
+  PostMessageW(Form1.get(), WM_CLOSE, 0, 0);
 }
 
 // --- Window procedures ---------------------------------------------------
 
 LRESULT CALLBACK TForm1::FormWndProc(HWND window, UINT message, WPARAM wparam,
-                                     LPARAM lparam) {
+                                     LPARAM lparam) noexcept {
   if (message == WM_NCCREATE) {
     auto* form =
         static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    form->Form1 = window;
+    form->Form1.reset(window);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
   }
   TForm1* form = FromWindow(window);
@@ -421,16 +459,18 @@ LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return reinterpret_cast<LRESULT>(
           ControlColor(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam)));
     case WM_ACTIVATE:
-      if (LOWORD(wparam) == WA_INACTIVE) {
-        const HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(Form1, focus)) focus_ = focus;
-      } else {
-        // The focus goes back where it was, or at first to the terms pane.
-        if (focus_ == nullptr || !IsWindowEnabled(focus_)) {
-          focus_ = FirstControlInTabOrder(active_page_);
+      RunHandler([this, wparam] {
+        if (LOWORD(wparam) == WA_INACTIVE) {
+          const HWND focus = GetFocus();
+          if (focus != nullptr && IsChild(Form1.get(), focus)) focus_ = focus;
+        } else {
+          // The focus goes back where it was, or at first to the terms pane.
+          if (focus_ == nullptr || !IsWindowEnabled(focus_)) {
+            focus_ = FirstControlInTabOrder(active_page_);
+          }
+          if (focus_ != nullptr) SetFocus(focus_);
         }
-        if (focus_ != nullptr) SetFocus(focus_);
-      }
+      });
       return 0;
     case WM_DROPFILES:
       RunHandler([this, wparam] { TakeDroppedFiles(reinterpret_cast<HDROP>(wparam)); });
@@ -442,18 +482,18 @@ LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_CLOSE:
       RunHandler([this] { FormClose(); });
-      DestroyWindow(Form1);
+      DestroyWindow(Form1.get());
       return 0;
     case WM_NCDESTROY: {
-      HWND window = Form1;
-      Form1 = nullptr;
+      // Windows destroys the window; the object lets go of it.
+      HWND window = Form1.release();
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       return DefWindowProcW(window, message, wparam, lparam);
     }
     default:
       break;
   }
-  return DefWindowProcW(Form1, message, wparam, lparam);
+  return DefWindowProcW(Form1.get(), message, wparam, lparam);
 }
 
 HBRUSH TForm1::ControlColor(HDC dc, HWND control) {
@@ -470,13 +510,13 @@ HBRUSH TForm1::ControlColor(HDC dc, HWND control) {
 }
 
 LRESULT CALLBACK TForm1::PageWndProc(HWND window, UINT message, WPARAM wparam,
-                                     LPARAM lparam) {
+                                     LPARAM lparam) noexcept {
   // The notebook and its pages only hold controls: what the controls tell
   // their parent goes on to the window.
   TForm1* form = FormOfChild(window, message, lparam);
   if (form != nullptr && (message == WM_COMMAND || message == WM_CTLCOLORSTATIC ||
                           message == WM_CTLCOLORBTN || message == WM_CTLCOLOREDIT)) {
-    return SendMessageW(form->Form1, message, wparam, lparam);
+    return SendMessageW(form->Form1.get(), message, wparam, lparam);
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }
@@ -486,7 +526,7 @@ void TForm1::PaintPicture(HWND window, int left, int top, bool framed) {
   HDC dc = BeginPaint(window, &paint);
   if (background_ != nullptr) {
     HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, background_);
+    HGDIOBJ old = SelectObject(memory, background_.get());
     RECT client;
     GetClientRect(window, &client);
     BitBlt(dc, 0, 0, client.right, client.bottom, memory, left, top, SRCCOPY);
@@ -508,7 +548,7 @@ void TForm1::PaintPicture(HWND window, int left, int top, bool framed) {
 }
 
 LRESULT CALLBACK TForm1::PictureWndProc(HWND window, UINT message, WPARAM wparam,
-                                        LPARAM lparam) {
+                                        LPARAM lparam) noexcept {
   TForm1* form = FormOfChild(window, message, lparam);
   if (form == nullptr) {
     return DefWindowProcW(window, message, wparam, lparam);
@@ -547,7 +587,7 @@ LRESULT CALLBACK TForm1::PictureWndProc(HWND window, UINT message, WPARAM wparam
 }
 
 LRESULT CALLBACK TForm1::ShapeWndProc(HWND window, UINT message, WPARAM wparam,
-                                      LPARAM lparam) {
+                                      LPARAM lparam) noexcept {
   TForm1* form = FormOfChild(window, message, lparam);
   if (form == nullptr) {
     return DefWindowProcW(window, message, wparam, lparam);
@@ -570,7 +610,7 @@ LRESULT CALLBACK TForm1::ShapeWndProc(HWND window, UINT message, WPARAM wparam,
 }
 
 LRESULT CALLBACK TForm1::RichEdit1WndProcEntry(HWND pane, UINT message, WPARAM wparam,
-                                               LPARAM lparam) {
+                                               LPARAM lparam) noexcept {
   auto* form = static_cast<TForm1*>(GetPropW(pane, kGateOwnerProperty));
   if (message == WM_NCDESTROY) RemovePropW(pane, kGateOwnerProperty);
   return form->RichEdit1WndProc(pane, message, wparam, lparam);
@@ -628,7 +668,7 @@ void TForm1::Button4Click() {
   const std::wstring title = Wide(ui::kOpenDialogTitle);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = Form1;
+  dialog.hwndOwner = Form1.get();
   dialog.lpstrFilter = filter.c_str();  // the string's own zero ends the list
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = buffer.data();
@@ -641,13 +681,23 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::TakeRom(const std::wstring& path) {
+  // The engine takes UTF-8, which cannot carry a lone surrogate. Such a name
+  // is shown with U+FFFD in its place and refused: the engine must be given
+  // the very file the user chose, or none, and a U+FFFD in its place could
+  // name another file.
+  std::optional<std::string> exact = Utf16ToUtf8(path);
+  const std::wstring shown = exact ? path : Wide(Utf8ForDisplay(path));
   last_path_ = path;
-  SetWindowTextW(Edit1, path.c_str());
+  rom_path_ = exact ? std::move(*exact) : std::string();
+  SetWindowTextW(Edit1, shown.c_str());
   // The caret after the last character keeps the file name in view.
-  const auto end = static_cast<WPARAM>(path.size());
+  const auto end = static_cast<WPARAM>(shown.size());
   SendMessageW(Edit1, EM_SETSEL, end, static_cast<LPARAM>(end));
   SendMessageW(Edit1, EM_SCROLLCARET, 0, 0);
-  EnableWindow(Button5, TRUE);
+  EnableWindow(Button5, rom_path_.empty() ? FALSE : TRUE);
+  if (rom_path_.empty()) {
+    services_.ShowMessage(Form1.get(), Wide(ui::kUnusableNameMessage));
+  }
 }
 
 void TForm1::TakeDroppedFiles(HDROP drop) {
@@ -668,9 +718,9 @@ void TForm1::TakeDroppedFiles(HDROP drop) {
 
 void TForm1::Button5Click() {
   ProgressBarSink progress(ProgressBar1);
-  MessageBoxSink messages(services_, Form1);
-  const PatchJobOutcome outcome =
-      RunPatchJob(Utf8(WindowText(Edit1)), progress, messages);
+  MessageBoxSink messages(services_, Form1.get());
+  // The path as chosen, not Edit1's text, which shows it and may differ.
+  const PatchJobOutcome outcome = RunPatchJob(rom_path_, progress, messages);
   if (outcome == PatchJobOutcome::Finished) {
     EnableWindow(Button5, FALSE);
     Close();
@@ -688,8 +738,8 @@ void TForm1::Image1MouseMove(int x, int y) {
 void TForm1::Shape1MouseDown() { OpenInBrowser(Wide(ui::HomepageUrl)); }
 
 void TForm1::OpenInBrowser(const std::wstring& url) {
-  if (!services_.OpenUrl(Form1, url))
-    services_.ShowMessage(Form1, Wide(ui::kBrowserFailedMessage));
+  if (!services_.OpenUrl(Form1.get(), url))
+    services_.ShowMessage(Form1.get(), Wide(ui::kBrowserFailedMessage));
 }
 
 }  // namespace orbent::win32

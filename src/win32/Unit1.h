@@ -4,13 +4,13 @@
 // Needs windows.h first.
 #include <shellapi.h>
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "build_info.h"
 #include "dpi.h"
+#include "win_handles.h"
 #include "window_layout.h"
 
 namespace orbent::win32 {
@@ -26,13 +26,20 @@ class WinGuiServices;
 //
 // A build that carries the stand-in patch shows a line saying so across the
 // top (Label2). A ROM file dropped on the window while the patch page shows
-// is taken as if chosen with Browse; the earlier pages take no drop.
+// is taken as if chosen with Browse; the earlier pages take no drop. A chosen
+// or dropped ROM whose path cannot be handed to the engine exactly (a lone
+// surrogate in a name) is shown with U+FFFD in its place and refused with a
+// message; Patch stays disabled until another is chosen.
 //
 // Every handler is entered through RunHandler: an exception escaping it is
 // shown in the error box and the window stays in the state it had reached.
+// No exception leaves a window procedure.
 //
 // COM must be initialised on the thread (OleInitialize) before the window is
-// made. The object outlives its window: closing destroys the window only.
+// made. The object owns its window, its font and its picture. Closing
+// destroys the window only; the object's end destroys the window if it is
+// still open, and frees the rest. A constructor that throws leaves no window
+// behind.
 class TForm1 {
  public:
   // `services` must outlive the object.
@@ -42,7 +49,7 @@ class TForm1 {
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
-  HWND hwnd() const { return Form1; }
+  HWND hwnd() const { return Form1.get(); }
   // Until the window has been destroyed (Disagree, the close box, a patch).
   bool IsOpen() const { return Form1 != nullptr; }
   // The control named `name` in the layout tables, or nullptr.
@@ -57,13 +64,14 @@ class TForm1 {
   void ShowPage(std::string_view caption);
 
   // What the message loop does with each message before dispatching it: the
-  // dialog keys (Tab, Shift+Tab, Enter on a focused button). True when the
-  // message has been handled and must not be dispatched.
+  // dialog keys (Tab, Shift+Tab, Enter on a focused button; a held Enter
+  // presses once). True when the message has been handled and must not be
+  // dispatched.
   bool PreTranslateMessage(MSG& msg);
 
  private:
   struct Placed {
-    std::string_view name;  // as in the tables; empty for a page
+    std::string_view name;  // as in the tables; a page's caption for a page
     HWND hwnd;
     ui::Rect bounds;  // at 96 DPI, in its parent's client area
   };
@@ -73,11 +81,12 @@ class TForm1 {
   // The window a child window of one of the form's own classes belongs to,
   // taken from its creation parameters; nullptr once that window is gone.
   static TForm1* FormOfChild(HWND window, UINT message, LPARAM lparam);
-  static LRESULT CALLBACK FormWndProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK PageWndProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK PictureWndProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK ShapeWndProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK RichEdit1WndProcEntry(HWND, UINT, WPARAM, LPARAM);
+  // Window procedures: no exception leaves them (see RunHandler).
+  static LRESULT CALLBACK FormWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
+  static LRESULT CALLBACK PageWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
+  static LRESULT CALLBACK PictureWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
+  static LRESULT CALLBACK ShapeWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
+  static LRESULT CALLBACK RichEdit1WndProcEntry(HWND, UINT, WPARAM, LPARAM) noexcept;
 
   LRESULT HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam);
   HWND CreateControl(const ui::ControlEntry& entry, HWND parent);
@@ -91,7 +100,8 @@ class TForm1 {
   void PaintPicture(HWND window, int left, int top, bool framed);
   void TakeRom(const std::wstring& path);
   void TakeDroppedFiles(HDROP drop);
-  void RunHandler(const std::function<void()>& handler);
+  template <typename Handler>
+  void RunHandler(Handler&& handler) noexcept;
   void Close();
 
   void FormCreate();
@@ -112,11 +122,13 @@ class TForm1 {
   std::size_t active_page_ = 0;
   HWND focus_ = nullptr;  // the focus to restore on activation
   int dpi_ = kDesignDpi;
-  HFONT font_ = nullptr;          // the window's font at dpi_
-  HBITMAP background_ = nullptr;  // the picture at dpi_
-  std::wstring last_path_;        // the last chosen ROM, offered again
+  UniqueFont font_;          // the window's font at dpi_
+  UniqueBitmap background_;  // the picture at dpi_
+  std::wstring last_path_;   // the last chosen ROM, offered again, exactly
+  std::string rom_path_;     // the ROM Patch patches; empty when none can be
 
-  HWND Form1 = nullptr;
+  // Set from WM_NCCREATE, while CreateWindowExW runs, to WM_NCDESTROY.
+  UniqueWindow Form1;
   HWND Image1 = nullptr;        // background; its pointer moves drive the hotspot
   HWND Shape1 = nullptr;        // hotspot frame over the credit line
   HWND Notebook1 = nullptr;     // the three pages

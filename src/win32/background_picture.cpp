@@ -2,10 +2,14 @@
 
 #include <wincodec.h>
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "errors.h"
+#include "window_errors.h"
+#include "window_faults.h"
+#include "window_texts.h"
 
 namespace orbent::win32 {
 
@@ -19,64 +23,54 @@ struct ComRelease {
 template <typename T>
 using ComPtr = std::unique_ptr<T, ComRelease>;
 
-void Check(HRESULT result, const char* step) {
+// Which step failed matters to a developer with a debugger; the user gets
+// the HRESULT to report.
+void Check(HRESULT result) {
   if (SUCCEEDED(result)) return;
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "Resource BACKGROUND cannot be shown: %s failed (HRESULT 0x%08lX)", step,
-                static_cast<unsigned long>(result));
-  throw std::runtime_error(text);
+  throw std::runtime_error(
+      WithHexErrorCode(ui::kBackgroundFailedText, static_cast<unsigned long>(result)));
 }
 
 // Calls `make(&raw)` and takes ownership of what it returns.
 template <typename T, typename Maker>
-ComPtr<T> Make(Maker make, const char* step) {
+ComPtr<T> Make(Maker make) {
   T* raw = nullptr;
-  Check(make(&raw), step);
+  Check(make(&raw));
   return ComPtr<T>(raw);
 }
 
 }  // namespace
 
-HBITMAP LoadBackgroundPicture(int width, int height) {
+UniqueBitmap LoadBackgroundPicture(int width, int height) {
   HRSRC resource =
       FindResourceW(nullptr, kResourceName, MAKEINTRESOURCEW(10));  // RT_RCDATA
   HGLOBAL loaded = resource != nullptr ? LoadResource(nullptr, resource) : nullptr;
   const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-  if (bytes == nullptr) throw std::runtime_error("Resource BACKGROUND not found");
+  if (bytes == nullptr) throw ResourceError("BACKGROUND");
   const DWORD size = SizeofResource(nullptr, resource);
 
-  auto factory = Make<IWICImagingFactory>(
-      [](IWICImagingFactory** out) {
-        return CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(out));
-      },
-      "creating the imaging factory");
-  auto stream = Make<IWICStream>(
-      [&](IWICStream** out) { return factory->CreateStream(out); }, "creating a stream");
-  Check(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), size),
-        "reading the resource");
-  auto decoder = Make<IWICBitmapDecoder>(
-      [&](IWICBitmapDecoder** out) {
-        return factory->CreateDecoderFromStream(stream.get(), nullptr,
-                                                WICDecodeMetadataCacheOnDemand, out);
-      },
-      "decoding");
+  auto factory = Make<IWICImagingFactory>([](IWICImagingFactory** out) {
+    return CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                            IID_IWICImagingFactory, reinterpret_cast<void**>(out));
+  });
+  auto stream =
+      Make<IWICStream>([&](IWICStream** out) { return factory->CreateStream(out); });
+  Check(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), size));
+  auto decoder = Make<IWICBitmapDecoder>([&](IWICBitmapDecoder** out) {
+    return factory->CreateDecoderFromStream(stream.get(), nullptr,
+                                            WICDecodeMetadataCacheOnDemand, out);
+  });
   auto frame = Make<IWICBitmapFrameDecode>(
-      [&](IWICBitmapFrameDecode** out) { return decoder->GetFrame(0, out); }, "decoding");
+      [&](IWICBitmapFrameDecode** out) { return decoder->GetFrame(0, out); });
   auto scaler = Make<IWICBitmapScaler>(
-      [&](IWICBitmapScaler** out) { return factory->CreateBitmapScaler(out); },
-      "scaling");
+      [&](IWICBitmapScaler** out) { return factory->CreateBitmapScaler(out); });
   Check(scaler->Initialize(frame.get(), static_cast<UINT>(width),
-                           static_cast<UINT>(height), WICBitmapInterpolationModeFant),
-        "scaling");
+                           static_cast<UINT>(height), WICBitmapInterpolationModeFant));
   auto converter = Make<IWICFormatConverter>(
-      [&](IWICFormatConverter** out) { return factory->CreateFormatConverter(out); },
-      "converting");
+      [&](IWICFormatConverter** out) { return factory->CreateFormatConverter(out); });
   Check(converter->Initialize(scaler.get(), GUID_WICPixelFormat32bppBGR,
                               WICBitmapDitherTypeNone, nullptr, 0.0,
-                              WICBitmapPaletteTypeCustom),
-        "converting");
+                              WICBitmapPaletteTypeCustom));
 
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -86,15 +80,18 @@ HBITMAP LoadBackgroundPicture(int width, int height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* pixels = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-  if (bitmap == nullptr) throw std::runtime_error("Resource BACKGROUND: Out of memory");
-  const UINT stride = static_cast<UINT>(width) * 4;
-  const HRESULT copied = converter->CopyPixels(
-      nullptr, stride, stride * static_cast<UINT>(height), static_cast<BYTE*>(pixels));
-  if (FAILED(copied)) {
-    DeleteObject(bitmap);
-    Check(copied, "copying the pixels");
+  UniqueBitmap bitmap(
+      WindowStepFails("background")
+          ? nullptr
+          : CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+  // About a megabyte at 96 DPI, four at 192: the one way this fails is memory.
+  if (bitmap == nullptr) {
+    throw std::runtime_error(std::string(ui::kBackgroundFailedText) + ": " +
+                             OutOfMemoryText());
   }
+  const UINT stride = static_cast<UINT>(width) * 4;
+  Check(converter->CopyPixels(nullptr, stride, stride * static_cast<UINT>(height),
+                              static_cast<BYTE*>(pixels)));
   return bitmap;
 }
 

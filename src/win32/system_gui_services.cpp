@@ -2,10 +2,10 @@
 
 #include <shellapi.h>
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "wide_text.h"
+#include "window_errors.h"
 #include "window_texts.h"
 
 namespace orbent::win32 {
@@ -13,14 +13,14 @@ namespace orbent::win32 {
 namespace {
 
 // MessageBoxW captions its button in the system's language; the program's
-// message box says "OK" everywhere. A hook on the box's activation renames it
-// before it is first drawn.
+// message box says kMessageBoxButton everywhere. A hook on the box's
+// activation renames it before it is first drawn.
 thread_local HHOOK g_ok_hook = nullptr;
+thread_local const wchar_t* g_ok_text = nullptr;
 
-LRESULT CALLBACK RenameOkButton(int code, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK RenameOkButton(int code, WPARAM wparam, LPARAM lparam) noexcept {
   if (code == HCBT_ACTIVATE) {
-    SetDlgItemTextW(reinterpret_cast<HWND>(wparam), IDOK,
-                    Wide(ui::kMessageBoxButton).c_str());
+    SetDlgItemTextW(reinterpret_cast<HWND>(wparam), IDOK, g_ok_text);
     UnhookWindowsHookEx(g_ok_hook);
     g_ok_hook = nullptr;
     return 0;
@@ -30,28 +30,28 @@ LRESULT CALLBACK RenameOkButton(int code, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
+SystemGuiServices::SystemGuiServices()
+    : title_(Wide(ui::kApplicationTitle)), ok_button_(Wide(ui::kMessageBoxButton)) {}
+
 void SystemGuiServices::ShowMessage(HWND owner, const std::wstring& text) {
+  g_ok_text = ok_button_.c_str();
   g_ok_hook = SetWindowsHookExW(WH_CBT, RenameOkButton, nullptr, GetCurrentThreadId());
-  MessageBoxW(owner, text.c_str(), Wide(ui::kApplicationTitle).c_str(), MB_OK);
+  MessageBoxW(owner, text.c_str(), title_.c_str(), MB_OK);
   if (g_ok_hook != nullptr) {
     UnhookWindowsHookEx(g_ok_hook);
     g_ok_hook = nullptr;
   }
 }
 
-void SystemGuiServices::ShowError(HWND owner, const std::wstring& text) {
-  MessageBoxW(owner, text.c_str(), Wide(ui::kApplicationTitle).c_str(),
-              MB_OK | MB_ICONSTOP);
+void SystemGuiServices::ShowError(HWND owner, const wchar_t* text) noexcept {
+  MessageBoxW(owner, text, title_.c_str(), MB_OK | MB_ICONSTOP);
 }
 
 bool SystemGuiServices::ChooseFile(OPENFILENAMEW& dialog) {
   if (GetOpenFileNameW(&dialog)) return true;
   const DWORD error = CommDlgExtendedError();
   if (error == 0) return false;  // cancelled
-  char text[64];
-  std::snprintf(text, sizeof text, "The file dialog failed (error 0x%04lX)",
-                static_cast<unsigned long>(error));
-  throw std::runtime_error(text);
+  throw std::runtime_error(WithHexErrorCode(ui::kFileDialogFailedText, error));
 }
 
 bool SystemGuiServices::OpenUrl(HWND owner, const std::wstring& url) {

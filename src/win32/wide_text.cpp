@@ -1,6 +1,9 @@
 #include "wide_text.h"
 
-#include <optional>
+#include <windows.h>
+
+#include <climits>
+#include <new>
 #include <stdexcept>
 
 #include "utf16_win.h"
@@ -9,14 +12,37 @@ namespace orbent::win32 {
 
 std::wstring Wide(std::string_view utf8) {
   std::optional<std::wstring> wide = Utf8ToUtf16(utf8);
-  if (!wide) throw std::runtime_error("Text is not valid UTF-8: " + std::string(utf8));
+  if (!wide) throw std::logic_error("Text is not valid UTF-8: " + std::string(utf8));
   return *wide;
 }
 
-std::string Utf8(std::wstring_view utf16) {
-  std::optional<std::string> utf8 = Utf16ToUtf8(utf16);
-  if (!utf8) throw std::runtime_error("The name holds characters Windows cannot convert");
-  return *utf8;
+// Without MB_ERR_INVALID_CHARS and WC_ERR_INVALID_CHARS, Windows (since Vista)
+// and Wine convert what is not valid into U+FFFD.
+
+std::optional<std::wstring> WideForDisplay(std::string_view utf8) noexcept {
+  if (utf8.size() > INT_MAX) return std::nullopt;
+  const int length = static_cast<int>(utf8.size());
+  try {
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(
+                          CP_UTF8, 0, utf8.data(), length, nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(),
+                        static_cast<int>(wide.size()));
+    return wide;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::string Utf8ForDisplay(std::wstring_view utf16) {
+  if (utf16.size() > INT_MAX / 3) throw std::length_error("name too long to show");
+  const int length = static_cast<int>(utf16.size());
+  std::string utf8(static_cast<std::size_t>(WideCharToMultiByte(
+                       CP_UTF8, 0, utf16.data(), length, nullptr, 0, nullptr, nullptr)),
+                   '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), length, utf8.data(),
+                      static_cast<int>(utf8.size()), nullptr, nullptr);
+  return utf8;
 }
 
 }  // namespace orbent::win32

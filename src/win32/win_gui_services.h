@@ -21,8 +21,10 @@ class WinGuiServices {
   virtual void ShowMessage(HWND owner, const std::wstring& text) = 0;
 
   // The error box: like the message box with the stop icon and the system's
-  // own OK button; shows `text` exactly as given (see ErrorBoxText).
-  virtual void ShowError(HWND owner, const std::wstring& text) = 0;
+  // own OK button; shows `text` exactly as given (see ShowErrorBox). Never
+  // throws and needs no memory of its own: it is what a failed handler
+  // ends in, out of memory included.
+  virtual void ShowError(HWND owner, const wchar_t* text) noexcept = 0;
 
   // Runs the open-file dialog `dialog` describes. True when the user chose a
   // file, whose path is then in dialog.lpstrFile; false when they cancelled.

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cwchar>
+#include <stdexcept>
 #include <string>
 
 #include "dpi.h"
 #include "wide_text.h"
+#include "window_faults.h"
 #include "window_texts.h"
 
 namespace orbent::win32 {
@@ -44,7 +46,7 @@ std::wstring ChooseFace() {
 
 }  // namespace
 
-HFONT CreateWindowFont(int dpi) {
+UniqueFont CreateWindowFont(int dpi) {
   static const std::wstring face = ChooseFace();
   LOGFONTW font{};
   font.lfHeight = -Scale(ui::kWindowFontPixelSize, dpi);  // character height
@@ -52,7 +54,12 @@ HFONT CreateWindowFont(int dpi) {
   font.lfCharSet = HANGEUL_CHARSET;
   font.lfQuality = DEFAULT_QUALITY;
   wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-  return CreateFontIndirectW(&font);
+  UniqueFont made(WindowStepFails("font") ? nullptr : CreateFontIndirectW(&font));
+  if (made == nullptr) {
+    // GDI sets no error code for this.
+    throw std::runtime_error(std::string(ui::kFontFailedText));
+  }
+  return made;
 }
 
 }  // namespace orbent::win32

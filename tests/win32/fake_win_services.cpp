@@ -6,7 +6,7 @@ void FakeWinServices::ShowMessage(HWND, const std::wstring& text) {
   messages.push_back(text);
 }
 
-void FakeWinServices::ShowError(HWND, const std::wstring& text) {
+void FakeWinServices::ShowError(HWND, const wchar_t* text) noexcept {
   errors.push_back(text);
 }
 

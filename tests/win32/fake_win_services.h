@@ -31,7 +31,7 @@ class FakeWinServices final : public orbent::win32::WinGuiServices {
   std::vector<DialogRun> dialogs;
 
   void ShowMessage(HWND owner, const std::wstring& text) override;
-  void ShowError(HWND owner, const std::wstring& text) override;
+  void ShowError(HWND owner, const wchar_t* text) noexcept override;
   bool ChooseFile(OPENFILENAMEW& dialog) override;
   bool OpenUrl(HWND owner, const std::wstring& url) override;
 };

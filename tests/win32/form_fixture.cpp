@@ -7,8 +7,8 @@
 
 std::wstring W(std::string_view utf8) { return orbent::win32::Wide(utf8); }
 
-FormFixture::FormFixture()
-    : form(std::make_unique<orbent::win32::TForm1>(services, /*stand_in_patch=*/false)) {
+FormFixture::FormFixture(bool stand_in_patch)
+    : form(std::make_unique<orbent::win32::TForm1>(services, stand_in_patch)) {
   ShowWindow(form->hwnd(), SW_SHOW);
   SetForegroundWindow(form->hwnd());
   SetActiveWindow(form->hwnd());
@@ -51,6 +51,19 @@ void FormFixture::PressKey(WORD key, bool ctrl, bool shift) const {
   Pump();
   BYTE released[256] = {};
   SetKeyboardState(released);
+}
+
+void FormFixture::HoldKey(WORD key, int repeats) const {
+  HWND focus = GetFocus();
+  const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+  constexpr LPARAM kWasDown = LPARAM{1} << 30;
+  constexpr auto kReleasing = static_cast<LPARAM>(UINT{1} << 31);
+  PostMessageW(focus, WM_KEYDOWN, key, 1 | scan);
+  for (int i = 0; i < repeats; ++i) {
+    PostMessageW(focus, WM_KEYDOWN, key, 1 | scan | kWasDown);
+  }
+  PostMessageW(focus, WM_KEYUP, key, 1 | scan | kWasDown | kReleasing);
+  Pump();
 }
 
 SCROLLINFO FormFixture::TermsScroll() const {

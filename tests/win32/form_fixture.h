@@ -16,7 +16,9 @@ struct FormFixture {
   FakeWinServices services;
   std::unique_ptr<orbent::win32::TForm1> form;
 
-  FormFixture();
+  // `stand_in_patch`: whether the window is that of a build carrying the
+  // stand-in patch.
+  explicit FormFixture(bool stand_in_patch = false);
 
   // The control named `name` in the layout tables; fails the test if none.
   HWND Control(std::string_view name) const;
@@ -32,6 +34,9 @@ struct FormFixture {
   // Presses and releases `key` on the focused control, with Ctrl and/or
   // Shift held, through the message loop's dialog keys.
   void PressKey(WORD key, bool ctrl = false, bool shift = false) const;
+  // Holds `key` down on the focused control while the keyboard repeats it
+  // `repeats` times, then releases it.
+  void HoldKey(WORD key, int repeats) const;
 
   // The terms pane's vertical scroll bar as Windows reports it.
   SCROLLINFO TermsScroll() const;

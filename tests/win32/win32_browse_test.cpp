@@ -10,6 +10,7 @@
 #include "form_fixture.h"
 #include "test_support.h"
 #include "wide_text.h"
+#include "window_texts.h"
 
 namespace {
 
@@ -128,6 +129,54 @@ TEST(Win32Drop, TwoFilesOrAFolderAreNotARom) {
                  0);
     EXPECT_EQ(f.Text("Edit1"), L"");
     EXPECT_FALSE(f.Enabled("Button5"));
+  }
+}
+
+// A name with a lone surrogate, which Windows allows and UTF-8 cannot carry,
+// in the folder and in the file name; and as it shows.
+const std::wstring kLoneSurrogates = std::wstring(L"C:\\롬") + wchar_t{0xD800} + L"\\a" +
+                                     wchar_t{0xDC00} + L"b" + wchar_t{0xDBFF} + L".gba";
+const std::wstring kLoneSurrogatesShown = L"C:\\롬\uFFFD\\a\uFFFDb\uFFFD.gba";
+
+enum class Way { kDialog, kDrop };
+
+void Choose(FormFixture& f, Way way, const std::wstring& path) {
+  if (way == Way::kDialog) {
+    f.services.file_answers.push_back(path);
+    f.Click("Button4");
+  } else {
+    SendMessageW(f.form->hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({path})),
+                 0);
+    f.Pump();
+  }
+}
+
+// Shown with U+FFFD, refused with a message, Patch left disabled: the
+// engine must be given the file the user chose or none, and the shown name
+// could be another file's. The error box stays shut: nothing failed.
+TEST(Win32Browse, ANameWithALoneSurrogateIsShownAndRefused) {
+  for (const Way way : {Way::kDialog, Way::kDrop}) {
+    SCOPED_TRACE(way == Way::kDialog ? "dialog" : "drop");
+    FormFixture f;
+    f.GoToPage(2);
+    Choose(f, way, kFirst);
+    ASSERT_TRUE(f.Enabled("Button5"));
+
+    Choose(f, way, kLoneSurrogates);
+    EXPECT_EQ(f.Text("Edit1"), kLoneSurrogatesShown);
+    EXPECT_FALSE(f.Enabled("Button5"));  // nor is the earlier choice patched
+    ASSERT_EQ(f.services.messages.size(), 1u);
+    EXPECT_EQ(f.services.messages.front(), W(orbent::ui::kUnusableNameMessage));
+    EXPECT_TRUE(f.services.errors.empty());
+    EXPECT_TRUE(f.form->IsOpen());
+
+    // The dialog opens at the name exactly as chosen, and another choice is
+    // taken as ever.
+    f.services.file_answers.push_back(kSecond);
+    f.Click("Button4");
+    EXPECT_EQ(f.services.dialogs.back().filled_in, kLoneSurrogates);
+    EXPECT_EQ(f.Text("Edit1"), kSecond);
+    EXPECT_TRUE(f.Enabled("Button5"));
   }
 }
 

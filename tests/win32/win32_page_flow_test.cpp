@@ -94,6 +94,25 @@ TEST(Win32PageFlow, EnterOrSpacePressTheFocusedButton) {
   }
 }
 
+// A held key presses once: Browse, which keeps the focus, is pressed by the
+// first Enter and not again by each of the keyboard's repeats (with a real
+// dialog, the repeats left over after Enter confirmed it would open it again).
+TEST(Win32PageFlow, AHeldEnterOrSpacePressesOnce) {
+  for (const WORD key : {WORD{VK_RETURN}, WORD{VK_SPACE}}) {
+    FormFixture f;
+    f.GoToPage(2);
+    f.PressKey(VK_TAB);
+    f.PressKey(VK_TAB);
+    ASSERT_EQ(GetFocus(), f.Control("Button4")) << "key " << key;
+    f.HoldKey(key, /*repeats=*/5);
+    EXPECT_EQ(f.services.dialogs.size(), 1u) << "key " << key;
+    EXPECT_EQ(GetFocus(), f.Control("Button4")) << "key " << key;
+    // And the next press presses again.
+    f.PressKey(key);
+    EXPECT_EQ(f.services.dialogs.size(), 2u) << "key " << key;
+  }
+}
+
 TEST(Win32PageFlow, EnterAndEscInATextPressNothing) {
   FormFixture f;
   f.GoToPage(1);
@@ -191,7 +210,7 @@ TEST(Win32Window, TheWindowsFontHasEveryHangulSyllableOfItsTexts) {
                        reinterpret_cast<WORD*>(glyphs.data()),
                        GGI_MARK_NONEXISTING_GLYPHS);
       EXPECT_EQ(glyphs.find(wchar_t{0xFFFF}), std::wstring::npos)
-          << entry.name << " in " << orbent::win32::Utf8(face);
+          << entry.name << " in " << orbent::win32::Utf8ForDisplay(face);
     }
   }
   SelectObject(dc, old);

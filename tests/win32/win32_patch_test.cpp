@@ -40,24 +40,29 @@ void ChooseAndPatch(FormFixture& f, const std::string& rom) {
   f.Click("Button5");
 }
 
+// The path the engine is given is the one chosen, not the one Edit1 shows:
+// a name that holds U+FFFD itself is a valid name like any other.
 TEST(Win32Patch, TheRightRomIsPatchedAsEverywhereAndTheWindowCloses) {
-  Scratch scratch;
-  const std::string rom = scratch.Path("원본 롬.gba");
-  const ot::Bytes original = ot::MakeRom("MARLOCKVESTA", kRomSize);
-  ot::WriteFile(rom, original);
-  FormFixture f;
+  for (const char* name : {"원본 롬.gba", "롬\uFFFD.gba"}) {
+    SCOPED_TRACE(name);
+    Scratch scratch;
+    const std::string rom = scratch.Path(name);
+    const ot::Bytes original = ot::MakeRom("MARLOCKVESTA", kRomSize);
+    ot::WriteFile(rom, original);
+    FormFixture f;
 
-  ChooseAndPatch(f, rom);
+    ChooseAndPatch(f, rom);
 
-  const std::string output = scratch.Path(std::string(orbent::PatchedRomFileName));
-  EXPECT_TRUE(f.services.errors.empty());
-  ASSERT_EQ(f.services.messages.size(), 1u);
-  // "패치 성공", a Windows line break, the output's path.
-  EXPECT_EQ(f.services.messages.front(), W("패치 성공\r\n" + output));
-  EXPECT_EQ(ot::ReadFile(output),
-            ot::ApplyByHand(ot::ReadFile(ORBENT_EMBEDDED_PATCH_FILE), original));
-  EXPECT_EQ(ot::ReadFile(rom), original);  // the ROM is only read
-  EXPECT_FALSE(f.form->IsOpen());
+    const std::string output = scratch.Path(std::string(orbent::PatchedRomFileName));
+    EXPECT_TRUE(f.services.errors.empty());
+    ASSERT_EQ(f.services.messages.size(), 1u);
+    // "패치 성공", a Windows line break, the output's path.
+    EXPECT_EQ(f.services.messages.front(), W("패치 성공\r\n" + output));
+    EXPECT_EQ(ot::ReadFile(output),
+              ot::ApplyByHand(ot::ReadFile(ORBENT_EMBEDDED_PATCH_FILE), original));
+    EXPECT_EQ(ot::ReadFile(rom), original);  // the ROM is only read
+    EXPECT_FALSE(f.form->IsOpen());
+  }
 }
 
 struct WrongRomCase {
@@ -103,8 +108,9 @@ TEST(Win32Patch, AFailingJobShowsTheErrorBoxAndKeepsTheWindow) {
 
   ASSERT_EQ(f.services.errors.size(), 1u);
   const std::wstring& error = f.services.errors.front();
-  EXPECT_TRUE(error.ends_with(L"접근이 거부되었습니다.")) << orbent::win32::Utf8(error);
-  EXPECT_FALSE(error.ends_with(L"..")) << orbent::win32::Utf8(error);
+  EXPECT_TRUE(error.ends_with(L"접근이 거부되었습니다."))
+      << orbent::win32::Utf8ForDisplay(error);
+  EXPECT_FALSE(error.ends_with(L"..")) << orbent::win32::Utf8ForDisplay(error);
   EXPECT_TRUE(f.form->IsOpen());
   EXPECT_TRUE(f.Enabled("Button5"));
   EXPECT_EQ(f.Text("Edit1"), orbent::win32::Wide(rom));
