@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "apply_patch.h"
-#include "patch_job.h"
-#include "patch_store.h"
+#include "orbent/apply_patch.h"
+#include "orbent/patch_job.h"
+#include "orbent/patch_store.h"
 #include "rom_builder.h"
-#include "sinks.h"
+#include "orbent/sinks.h"
 
 namespace {
 

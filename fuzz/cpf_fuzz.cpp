@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "apply_patch.h"
-#include "cpf_patch.h"
-#include "errors.h"
+#include "orbent/apply_patch.h"
+#include "orbent/cpf_patch.h"
+#include "orbent/errors.h"
 #include "cpf_reference.h"
-#include "sinks.h"
+#include "orbent/sinks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "apply_patch.h"
+#include "orbent/apply_patch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
+#include "orbent/errors.h"
 #include "test_support.h"
 
 namespace orbent {

@@ -1,7 +1,7 @@
 // What the build says about the embedded patch is true of the bytes it
 // embedded.
 
-#include "build_info.h"
+#include "orbent/build_info.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "patch_store.h"
+#include "orbent/patch_store.h"
 
 namespace orbent {
 namespace {

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "patch_job.h"
-#include "build_info.h"
-#include "patch_store.h"
+#include "orbent/errors.h"
+#include "orbent/patch_job.h"
+#include "orbent/build_info.h"
+#include "orbent/patch_store.h"
 #include "test_support.h"
 #ifdef _WIN32
 #include "utf16_win.h"

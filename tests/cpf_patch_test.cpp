@@ -1,4 +1,4 @@
-#include "cpf_patch.h"
+#include "orbent/cpf_patch.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
+#include "orbent/errors.h"
 #include "test_support.h"
 
 namespace orbent {

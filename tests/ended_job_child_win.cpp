@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "patch_job.h"
+#include "orbent/patch_job.h"
 #include "platform_files.h"
-#include "sinks.h"
+#include "orbent/sinks.h"
 #include "utf16_win.h"
 
 namespace {

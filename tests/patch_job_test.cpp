@@ -1,4 +1,4 @@
-#include "patch_job.h"
+#include "orbent/patch_job.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cpf_patch.h"
-#include "errors.h"
-#include "patch_store.h"
+#include "orbent/cpf_patch.h"
+#include "orbent/errors.h"
+#include "orbent/patch_store.h"
 #include "platform_files.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "patch_store.h"
+#include "orbent/patch_store.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "errors.h"
+#include "orbent/errors.h"
 #include "test_support.h"
 
 namespace orbent {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "patch_job.h"
-#include "patch_store.h"
+#include "orbent/errors.h"
+#include "orbent/patch_job.h"
+#include "orbent/patch_store.h"
 #include "platform_files.h"
-#include "rom_title.h"
+#include "orbent/rom_title.h"
 #include "test_support.h"
 #include "utf16_win.h"
 #include "win_errors.h"

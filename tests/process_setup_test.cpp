@@ -2,7 +2,7 @@
 // whose handling belongs to someone else: whoever set it before, or the
 // parent of a forked child.
 
-#include "process_setup.h"
+#include "orbent/process_setup.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "patch_store.h"
+#include "orbent/patch_store.h"
 #include "platform_files.h"
 #include "test_support.h"
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "patch_job.h"
-#include "patch_store.h"
+#include "orbent/errors.h"
+#include "orbent/patch_job.h"
+#include "orbent/patch_store.h"
 #include "platform_files.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "rom_title.h"
+#include "orbent/rom_title.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 
 #include "cpf_reference.h"
 #include "rom_builder.h"
-#include "sinks.h"
+#include "orbent/sinks.h"
 
 namespace orbent::testing {
 

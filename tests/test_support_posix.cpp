@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "errors.h"
-#include "patch_job.h"
+#include "orbent/errors.h"
+#include "orbent/patch_job.h"
 #include "test_support.h"
 
 namespace orbent::testing {

@@ -3,7 +3,7 @@
 # writes docs/screenshots/terms.png, notice.png and patch.png.
 #
 # Usage: tools/take_screenshots.sh [path/to/orbent-patcher]
-# The default program is build/release/src/gui/orbent-patcher (built by
+# The default program is build/release/src/qt/orbent-patcher (built by
 # scripts/test or scripts/run). Needs the packages xvfb, xauth and imagemagick
 # (scripts/setup).
 #
@@ -12,7 +12,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-exe="$(realpath "${1:-$root/build/release/src/gui/orbent-patcher}")"
+exe="$(realpath "${1:-$root/build/release/src/qt/orbent-patcher}")"
 out="$root/docs/screenshots"
 [ -x "$exe" ] || { echo "take_screenshots.sh: no program at $exe; build it first" >&2; exit 1; }
 

@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "console.h"
-#include "process_setup.h"
+#include "orbent/process_setup.h"
 
 int main(int argc, char** argv) {
   orbent::PrepareProcess();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sinks.h"
+#include "orbent/sinks.h"
 
 namespace orbent::cli {
 

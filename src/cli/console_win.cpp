@@ -7,7 +7,7 @@
 
 #include "console.h"
 #include "exit_codes.h"
-#include "process_setup.h"
+#include "orbent/process_setup.h"
 #include "utf16_win.h"
 
 namespace orbent::cli {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cpf_patch.h"
+#include "orbent/cpf_patch.h"
 
 namespace orbent::cli {
 

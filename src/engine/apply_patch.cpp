@@ -1,11 +1,11 @@
-#include "apply_patch.h"
+#include "orbent/apply_patch.h"
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
 
-#include "cpf_patch.h"
-#include "errors.h"
+#include "orbent/cpf_patch.h"
+#include "orbent/errors.h"
 #include "image_file.h"
 #include "platform_files.h"
 

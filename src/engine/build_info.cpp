@@ -1,4 +1,4 @@
-#include "build_info.h"
+#include "orbent/build_info.h"
 
 #if !defined(ORBENT_EMBEDDED_PATCH_IS_STAND_IN) || !defined(ORBENT_PROGRAM_VERSION)
 #error "ORBENT_EMBEDDED_PATCH_IS_STAND_IN and ORBENT_PROGRAM_VERSION come from the build"

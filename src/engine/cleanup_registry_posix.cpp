@@ -20,7 +20,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "process_setup.h"
+#include "orbent/process_setup.h"
 
 namespace orbent {
 namespace platform {

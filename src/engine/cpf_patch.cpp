@@ -1,9 +1,9 @@
-#include "cpf_patch.h"
+#include "orbent/cpf_patch.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "errors.h"
+#include "orbent/errors.h"
 
 namespace orbent {
 namespace {

@@ -2,7 +2,7 @@
 // assembler (embedded_patch.S.in) from the CPF file the build was configured
 // with.
 
-#include "patch_store.h"
+#include "orbent/patch_store.h"
 
 extern "C" const uint8_t orbent_embedded_patch_begin[];
 extern "C" const uint8_t orbent_embedded_patch_end[];

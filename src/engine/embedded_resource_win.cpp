@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "patch_store.h"
+#include "orbent/patch_store.h"
 
 namespace orbent {
 namespace {

@@ -1,4 +1,4 @@
-#include "errors.h"
+#include "orbent/errors.h"
 
 #include <cerrno>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform_files.h"
-#include "sinks.h"
+#include "orbent/sinks.h"
 
 namespace orbent {
 

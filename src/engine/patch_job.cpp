@@ -1,17 +1,17 @@
-#include "patch_job.h"
+#include "orbent/patch_job.h"
 
 #include <algorithm>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "apply_patch.h"
-#include "cpf_patch.h"
+#include "orbent/apply_patch.h"
+#include "orbent/cpf_patch.h"
 #include "image_file.h"
 #include "output_clash.h"
-#include "patch_store.h"
+#include "orbent/patch_store.h"
 #include "platform_files.h"
-#include "rom_title.h"
+#include "orbent/rom_title.h"
 
 namespace orbent {
 

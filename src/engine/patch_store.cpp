@@ -1,6 +1,6 @@
-#include "patch_store.h"
+#include "orbent/patch_store.h"
 
-#include "errors.h"
+#include "orbent/errors.h"
 #include "platform_files.h"
 
 namespace orbent {

@@ -19,10 +19,10 @@
 #include <utility>
 
 #include "cleanup_registry_posix.h"
-#include "errors.h"
+#include "orbent/errors.h"
 #include "fault_injection.h"
 #include "job_lock_posix.h"
-#include "patch_store.h"
+#include "orbent/patch_store.h"
 #include "platform_files.h"
 #include "posix_fd.h"
 

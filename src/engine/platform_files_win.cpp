@@ -26,9 +26,9 @@
 #include <utility>
 #include <vector>
 
-#include "errors.h"
+#include "orbent/errors.h"
 #include "fault_injection.h"
-#include "patch_store.h"
+#include "orbent/patch_store.h"
 #include "platform_files.h"
 #include "utf16_win.h"
 #include "win_errors.h"

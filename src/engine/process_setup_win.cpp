@@ -1,4 +1,4 @@
-#include "process_setup.h"
+#include "orbent/process_setup.h"
 
 namespace orbent {
 

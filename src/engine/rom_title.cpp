@@ -1,9 +1,9 @@
-#include "rom_title.h"
+#include "orbent/rom_title.h"
 
 #include <array>
 #include <cstdint>
 
-#include "errors.h"
+#include "orbent/errors.h"
 #include "platform_files.h"
 
 namespace orbent {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "errors.h"
+#include "orbent/errors.h"
 
 namespace orbent {
 

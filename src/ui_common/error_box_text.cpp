@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "errors.h"
+#include "orbent/errors.h"
 
 namespace orbent::ui {
 

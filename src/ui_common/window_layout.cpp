@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "build_info.h"
+#include "orbent/build_info.h"
 #include "page_flow.h"
 #include "pane_texts.h"
 

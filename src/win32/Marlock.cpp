@@ -10,7 +10,7 @@
 
 #include "Unit1.h"
 #include "message_loop.h"
-#include "process_setup.h"
+#include "orbent/process_setup.h"
 #include "system_gui_services.h"
 #include "wide_text.h"
 #include "window_errors.h"
@@ -34,7 +34,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
     const DWORD page_length =
         GetEnvironmentVariableW(L"ORBENT_PATCHER_SCREENSHOT_PAGE", page, 64);
     if (page_length > 0 && page_length < 64) {
-      form1.ShowPage(orbent::win32::Utf8ForDisplay(std::wstring_view(page, page_length)));
+      form1.ShowPage(orbent::Utf8ForDisplay(std::wstring_view(page, page_length)));
     }
     ShowWindow(form1.hwnd(), show_command);
     UpdateWindow(form1.hwnd());

@@ -17,7 +17,7 @@
 #include "homepage_url.h"
 #include "hotspot.h"
 #include "page_flow.h"
-#include "patch_job.h"
+#include "orbent/patch_job.h"
 #include "utf16_win.h"
 #include "wide_text.h"
 #include "win_gui_services.h"

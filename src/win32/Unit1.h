@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "build_info.h"
+#include "orbent/build_info.h"
 #include "dpi.h"
 #include "win_handles.h"
 #include "window_layout.h"

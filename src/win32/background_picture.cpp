@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "errors.h"
+#include "orbent/errors.h"
 #include "window_errors.h"
 #include "window_faults.h"
 #include "window_texts.h"

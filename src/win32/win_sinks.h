@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sinks.h"
+#include "orbent/sinks.h"
 
 namespace orbent::win32 {
 

@@ -5,7 +5,7 @@
 #include "message_loop.h"
 #include "wide_text.h"
 
-std::wstring W(std::string_view utf8) { return orbent::win32::Wide(utf8); }
+std::wstring W(std::string_view utf8) { return orbent::Wide(utf8); }
 
 FormFixture::FormFixture(bool stand_in_patch)
     : form(std::make_unique<orbent::win32::TForm1>(services, stand_in_patch)) {

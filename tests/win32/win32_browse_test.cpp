@@ -120,7 +120,7 @@ TEST(Win32Drop, OnlyThePatchPageTakesADroppedRom) {
 
 TEST(Win32Drop, TwoFilesOrAFolderAreNotARom) {
   orbent::testing::ScratchDir scratch;
-  const std::wstring folder = orbent::win32::Wide(scratch.path());
+  const std::wstring folder = orbent::Wide(scratch.path());
   FormFixture f;
   f.GoToPage(2);
   for (const std::vector<std::wstring>& paths :

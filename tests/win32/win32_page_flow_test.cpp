@@ -210,7 +210,7 @@ TEST(Win32Window, TheWindowsFontHasEveryHangulSyllableOfItsTexts) {
                        reinterpret_cast<WORD*>(glyphs.data()),
                        GGI_MARK_NONEXISTING_GLYPHS);
       EXPECT_EQ(glyphs.find(wchar_t{0xFFFF}), std::wstring::npos)
-          << entry.name << " in " << orbent::win32::Utf8ForDisplay(face);
+          << entry.name << " in " << orbent::Utf8ForDisplay(face);
     }
   }
   SelectObject(dc, old);

@@ -10,7 +10,7 @@
 
 #include "form_fixture.h"
 #include "page_flow.h"
-#include "patch_job.h"
+#include "orbent/patch_job.h"
 #include "test_support.h"
 #include "wide_text.h"
 #include "win_sinks.h"
@@ -27,7 +27,7 @@ struct Scratch {
   ot::ScratchDir dir;
   std::string folder = dir / "패치 폴더";
   ot::TmpDirOverride tmp{dir.path()};
-  Scratch() { CreateDirectoryW(orbent::win32::Wide(folder).c_str(), nullptr); }
+  Scratch() { CreateDirectoryW(orbent::Wide(folder).c_str(), nullptr); }
   std::string Path(const std::string& name) const {
     return folder + ot::kSeparator + name;
   }
@@ -35,7 +35,7 @@ struct Scratch {
 
 void ChooseAndPatch(FormFixture& f, const std::string& rom) {
   f.GoToPage(2);
-  f.services.file_answers.push_back(orbent::win32::Wide(rom));
+  f.services.file_answers.push_back(orbent::Wide(rom));
   f.Click("Button4");
   f.Click("Button5");
 }
@@ -100,7 +100,7 @@ TEST(Win32Patch, AFailingJobShowsTheErrorBoxAndKeepsTheWindow) {
   ot::WriteFile(rom, ot::MakeRom("MARLOCKVESTA", kRomSize));
   // A folder where the output goes: the job cannot write it.
   CreateDirectoryW(
-      orbent::win32::Wide(scratch.Path(std::string(orbent::PatchedRomFileName))).c_str(),
+      orbent::Wide(scratch.Path(std::string(orbent::PatchedRomFileName))).c_str(),
       nullptr);
   FormFixture f;
 
@@ -109,11 +109,11 @@ TEST(Win32Patch, AFailingJobShowsTheErrorBoxAndKeepsTheWindow) {
   ASSERT_EQ(f.services.errors.size(), 1u);
   const std::wstring& error = f.services.errors.front();
   EXPECT_TRUE(error.ends_with(L"접근이 거부되었습니다."))
-      << orbent::win32::Utf8ForDisplay(error);
-  EXPECT_FALSE(error.ends_with(L"..")) << orbent::win32::Utf8ForDisplay(error);
+      << orbent::Utf8ForDisplay(error);
+  EXPECT_FALSE(error.ends_with(L"..")) << orbent::Utf8ForDisplay(error);
   EXPECT_TRUE(f.form->IsOpen());
   EXPECT_TRUE(f.Enabled("Button5"));
-  EXPECT_EQ(f.Text("Edit1"), orbent::win32::Wide(rom));
+  EXPECT_EQ(f.Text("Edit1"), orbent::Wide(rom));
 }
 
 TEST(Win32Patch, TheProgressBarHoldsPositionsBeyond65535) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "build_info.h"
+#include "orbent/build_info.h"
 #include "fake_win_services.h"
 #include "form_fixture.h"
 

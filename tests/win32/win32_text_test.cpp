@@ -15,8 +15,8 @@
 
 namespace {
 
-using orbent::win32::Utf8ForDisplay;
-using orbent::win32::WideForDisplay;
+using orbent::Utf8ForDisplay;
+using orbent::WideForDisplay;
 
 struct ToWideCase {
   const char* name;
@@ -70,8 +70,8 @@ TEST(Win32Text, ANameToShowHasUFFFDForEachLoneSurrogate) {
 }
 
 TEST(Win32Text, TheProgramsOwnTextMustBeUtf8) {
-  EXPECT_EQ(orbent::win32::Wide("동의함"), L"동의함");
-  EXPECT_THROW(orbent::win32::Wide("\xFF"), std::logic_error);
+  EXPECT_EQ(orbent::Wide("동의함"), L"동의함");
+  EXPECT_THROW(orbent::Wide("\xFF"), std::logic_error);
 }
 
 TEST(Win32ErrorBox, ShowsTheErrorsTextWhateverItHolds) {
@@ -92,7 +92,7 @@ TEST(Win32ErrorBox, RunningOutOfMemoryAndFailuresWithoutAMessageAreShown) {
   ASSERT_EQ(services.errors.size(), 2u);
   EXPECT_EQ(services.errors[0], L"메모리가 부족합니다.");
   EXPECT_EQ(std::wstring(orbent::ui::kOutOfMemoryBoxText),
-            orbent::win32::Wide(orbent::ui::ErrorBoxText(std::bad_alloc())));
+            orbent::Wide(orbent::ui::ErrorBoxText(std::bad_alloc())));
   EXPECT_EQ(services.errors[1], L"알 수 없는 오류가 발생했습니다.");
 }
 

@@ -5,7 +5,7 @@
 
 #include "Unit1.h"
 #include "app_identity.h"
-#include "process_setup.h"
+#include "orbent/process_setup.h"
 #include "qt_gui_services.h"
 #include "qt_translations.h"
 

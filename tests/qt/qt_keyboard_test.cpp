@@ -170,4 +170,4 @@ void KeyboardTest::PaneShowsFocus() {
 }
 
 QTEST_MAIN(KeyboardTest)
-#include "gui_keyboard_test.moc"
+#include "qt_keyboard_test.moc"

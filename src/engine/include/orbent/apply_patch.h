@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sinks.h"
+#include "orbent/sinks.h"
 
 namespace orbent {
 

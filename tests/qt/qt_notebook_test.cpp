@@ -57,4 +57,4 @@ void NotebookTest::ChoosesPageByCaption() {
 }
 
 QTEST_MAIN(NotebookTest)
-#include "gui_notebook_test.moc"
+#include "qt_notebook_test.moc"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sinks.h"
+#include "orbent/sinks.h"
 
 class QProgressBar;
 class QWidget;

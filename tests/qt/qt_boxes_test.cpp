@@ -101,4 +101,4 @@ void BoxesTest::BoxShowsWholeCaption() {
 }
 
 QTEST_MAIN(BoxesTest)
-#include "gui_boxes_test.moc"
+#include "qt_boxes_test.moc"

@@ -174,4 +174,4 @@ void HotspotTest::ErrorWhileOpeningReachesErrorBox() {
 }
 
 QTEST_MAIN(HotspotTest)
-#include "gui_hotspot_test.moc"
+#include "qt_hotspot_test.moc"

@@ -183,4 +183,4 @@ void DropTest::RomFromFolderNamedInAnOldEncoding() {
 }
 
 QTEST_MAIN(DropTest)
-#include "gui_drop_test.moc"
+#include "qt_drop_test.moc"

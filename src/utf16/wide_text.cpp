@@ -8,7 +8,7 @@
 
 #include "utf16_win.h"
 
-namespace orbent::win32 {
+namespace orbent {
 
 std::wstring Wide(std::string_view utf8) {
   std::optional<std::wstring> wide = Utf8ToUtf16(utf8);
@@ -45,4 +45,4 @@ std::string Utf8ForDisplay(std::wstring_view utf16) {
   return utf8;
 }
 
-}  // namespace orbent::win32
+}  // namespace orbent

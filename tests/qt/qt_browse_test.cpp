@@ -231,4 +231,4 @@ void BrowseTest::RealDialogLeavesNoPopupBehind() {
 }
 
 QTEST_MAIN(BrowseTest)
-#include "gui_browse_test.moc"
+#include "qt_browse_test.moc"

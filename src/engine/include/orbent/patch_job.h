@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "sinks.h"
+#include "orbent/sinks.h"
 
 namespace orbent {
 

@@ -127,4 +127,4 @@ void PageFlowTest::UnknownCaptionChangesNothing() {
 }
 
 QTEST_MAIN(PageFlowTest)
-#include "gui_page_flow_test.moc"
+#include "qt_page_flow_test.moc"

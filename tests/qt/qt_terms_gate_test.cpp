@@ -168,4 +168,4 @@ void TermsGateTest::DoesNothingAfterTheWindowClosed() {
 }
 
 QTEST_MAIN(TermsGateTest)
-#include "gui_terms_gate_test.moc"
+#include "qt_terms_gate_test.moc"

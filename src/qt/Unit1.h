@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "build_info.h"
+#include "orbent/build_info.h"
 
 class QCloseEvent;
 class QDragEnterEvent;

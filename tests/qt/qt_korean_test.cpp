@@ -75,4 +75,4 @@ void KoreanTest::ErrorBoxButtonIsKoreanMessageBoxKeepsOk() {
 }
 
 QTEST_MAIN(KoreanTest)
-#include "gui_korean_test.moc"
+#include "qt_korean_test.moc"

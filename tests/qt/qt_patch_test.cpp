@@ -15,7 +15,7 @@
 
 #include "engine_sinks.h"
 #include "form_fixture.h"
-#include "patch_job.h"
+#include "orbent/patch_job.h"
 
 namespace {
 
@@ -181,4 +181,4 @@ void PatchTest::ProgressBarHoldsPositionsBeyond65535() {
 }
 
 QTEST_MAIN(PatchTest)
-#include "gui_patch_test.moc"
+#include "qt_patch_test.moc"

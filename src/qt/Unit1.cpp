@@ -35,7 +35,7 @@
 #include "local_path.h"
 #include "notebook.h"
 #include "page_flow.h"
-#include "patch_job.h"
+#include "orbent/patch_job.h"
 #include "push_button.h"
 #include "qt_text.h"
 #include "text_pane.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "Unit1.h"
-#include "build_info.h"
+#include "orbent/build_info.h"
 #include "fake_gui_services.h"
 
 class StandInTest : public QObject {
@@ -52,4 +52,4 @@ void StandInTest::ThisBuildMarksItsOwnPatch() {
 }
 
 QTEST_MAIN(StandInTest)
-#include "gui_stand_in_test.moc"
+#include "qt_stand_in_test.moc"

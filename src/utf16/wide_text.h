@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace orbent::win32 {
+namespace orbent {
 
 // The program's texts are UTF-8; Windows' wide calls take UTF-16.
 
@@ -19,8 +19,8 @@ std::optional<std::wstring> WideForDisplay(std::string_view utf8) noexcept;
 
 // A name Windows handed over (a chosen or dropped file), to show: each lone
 // surrogate, which Windows names may hold and UTF-8 cannot, becomes U+FFFD.
-// The engine needs the name exactly; orbent::Utf16ToUtf8 says whether it can
+// The engine needs the name exactly; Utf16ToUtf8 says whether it can
 // have it.
 std::string Utf8ForDisplay(std::wstring_view utf16);
 
-}  // namespace orbent::win32
+}  // namespace orbent
