@@ -68,7 +68,7 @@ TEST_F(PatchJobTest, WritesThePatchedCopyBesideTheRom) {
   EXPECT_EQ(output.size(), 12'582'912u);
   EXPECT_TRUE(output == testing::ApplyByHand(patch, rom_));
   EXPECT_EQ(messages_.texts,
-            std::vector<std::string>{"패치 성공" + std::string(kLineBreak) + output_path()});
+            std::vector<std::string>{"패치 성공\n" + output_path()});
 
   // Progress runs over the patch file: one position per record, each the
   // offset of the next record, ending at the end marker.
@@ -419,7 +419,7 @@ TEST_F(PatchJobTest, RomPathWithoutDirectoryWritesIntoTheCurrentDirectory) {
   fs::current_path(saved);
   EXPECT_EQ(result.outcome, PatchJobOutcome::Finished);
   EXPECT_EQ(result.output_path, std::string(PatchedRomFileName));
-  EXPECT_EQ(messages_.texts, std::vector<std::string>{"패치 성공" + std::string(kLineBreak) +
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"패치 성공\n" +
                                                       std::string(PatchedRomFileName)});
   ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
 }

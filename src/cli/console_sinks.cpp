@@ -14,14 +14,9 @@ constexpr int kBarWidth = 40;
 }  // namespace
 
 void ConsoleWriter::WriteLine(std::FILE* stream, const std::string& text) {
-  // The engine breaks lines for a message box (CR LF on Windows); printed
-  // lines end with LF alone on every system, so the output is the same
-  // everywhere.
-  std::string lines;
-  for (size_t i = 0; i < text.size(); ++i) {
-    bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-    if (!crlf) lines += text[i];
-  }
+  // Printed lines end with LF alone on every system, so the output is the
+  // same everywhere.
+  std::string lines = text;
   if (lines.empty() || lines.back() != '\n') lines += '\n';
   errno = 0;
   bool ok = WriteText(stream, lines);

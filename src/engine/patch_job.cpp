@@ -7,7 +7,7 @@
 
 #include "orbent/apply_patch.h"
 #include "orbent/cpf_patch.h"
-#include "image_file.h"
+#include "image_writer.h"
 #include "output_clash.h"
 #include "orbent/patch_store.h"
 #include "platform_files.h"
@@ -97,7 +97,7 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   if (swapped) return refuse(Refusal::kWrongTitle, kWrongRomMessage);
 
   if (temp) temp->Remove();
-  messages.ShowMessage(std::string(kPatchSucceededMessage) + kLineBreak +
+  messages.ShowMessage(std::string(kPatchSucceededMessage) + "\n" +
                        result.output_path);
   result.outcome = PatchJobOutcome::Finished;
   return result;

@@ -13,11 +13,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orbent {
-
-// The line break of the platform's texts.
-extern const char* const kLineBreak;
 
 // The directory part of `path`: everything up to and including the last
 // separator, or "" when there is none (a file in the current directory).
@@ -59,10 +57,11 @@ class ReadOnlyFile {
   // Throws IoError (FileAction::kOpen) with the system's reason, or with
   // FileFault::kNotRegularFile.
   static ReadOnlyFile Open(const std::string& path);
-  // Nothing when the file is missing, unreadable or not a regular file.
-  static std::optional<ReadOnlyFile> TryOpen(const std::string& path);
-
-  ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile(ReadOnlyFile&& other) noexcept
+      : path_(std::move(other.path_)),
+        handle_(std::exchange(other.handle_, kNoHandle)),
+        size_(other.size_),
+        identity_(other.identity_) {}
   ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ~ReadOnlyFile();
@@ -76,7 +75,11 @@ class ReadOnlyFile {
   size_t ReadAt(uint64_t offset, std::span<uint8_t> out) const;
 
  private:
-  ReadOnlyFile(std::string path, intptr_t handle, uint64_t size, FileIdentity identity);
+  // A closed file: POSIX's -1, and Windows' INVALID_HANDLE_VALUE as a number.
+  static constexpr intptr_t kNoHandle = -1;
+
+  ReadOnlyFile(std::string path, intptr_t handle, uint64_t size, FileIdentity identity)
+      : path_(std::move(path)), handle_(handle), size_(size), identity_(identity) {}
   std::string path_;
   intptr_t handle_;
   uint64_t size_;

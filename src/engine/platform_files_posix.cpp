@@ -28,8 +28,6 @@
 
 namespace orbent {
 
-const char* const kLineBreak = "\n";
-
 namespace {
 
 constexpr char kSeparator = '/';
@@ -193,20 +191,8 @@ std::optional<std::string> ResolvedPath(const std::string& path) {
 
 // --- ReadOnlyFile ----------------------------------------------------------
 
-ReadOnlyFile::ReadOnlyFile(std::string path, intptr_t handle, uint64_t size,
-                           FileIdentity identity)
-    : path_(std::move(path)), handle_(handle), size_(size), identity_(identity) {}
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      handle_(other.handle_),
-      size_(other.size_),
-      identity_(other.identity_) {
-  other.handle_ = -1;
-}
-
 ReadOnlyFile::~ReadOnlyFile() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  if (handle_ != kNoHandle) ::close(static_cast<int>(handle_));
 }
 
 ReadOnlyFile ReadOnlyFile::Open(const std::string& path) {
@@ -231,14 +217,6 @@ ReadOnlyFile ReadOnlyFile::Open(const std::string& path) {
   }
   return ReadOnlyFile(path, fd.Release(), static_cast<uint64_t>(st.st_size),
                       IdentityFromStat(st));
-}
-
-std::optional<ReadOnlyFile> ReadOnlyFile::TryOpen(const std::string& path) {
-  try {
-    return Open(path);
-  } catch (const IoError&) {
-    return std::nullopt;  // the caller treats every such file alike
-  }
 }
 
 size_t ReadOnlyFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {

@@ -35,9 +35,6 @@
 
 namespace orbent {
 
-// A message box shows a CR LF as one line break; so does the console.
-const char* const kLineBreak = "\r\n";
-
 namespace {
 
 // ReadFile and WriteFile take a 32-bit count.
@@ -582,21 +579,8 @@ std::optional<std::string> ResolvedPath(const std::string& path) {
 
 // --- ReadOnlyFile ----------------------------------------------------------
 
-ReadOnlyFile::ReadOnlyFile(std::string path, intptr_t handle, uint64_t size,
-                           FileIdentity identity)
-    : path_(std::move(path)), handle_(handle), size_(size), identity_(identity) {}
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      handle_(other.handle_),
-      size_(other.size_),
-      identity_(other.identity_) {
-  other.handle_ = reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE);
-}
-
 ReadOnlyFile::~ReadOnlyFile() {
-  HANDLE handle = reinterpret_cast<HANDLE>(handle_);
-  if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  if (handle_ != kNoHandle) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
 ReadOnlyFile ReadOnlyFile::Open(const std::string& path) {
@@ -627,14 +611,6 @@ ReadOnlyFile ReadOnlyFile::Open(const std::string& path) {
   }
   return ReadOnlyFile(path, reinterpret_cast<intptr_t>(handle.Release()),
                       Combine(info.nFileSizeHigh, info.nFileSizeLow), IdentityFrom(info));
-}
-
-std::optional<ReadOnlyFile> ReadOnlyFile::TryOpen(const std::string& path) {
-  try {
-    return Open(path);
-  } catch (const IoError&) {
-    return std::nullopt;  // the caller treats every such file alike
-  }
 }
 
 size_t ReadOnlyFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {

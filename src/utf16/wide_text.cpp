@@ -16,6 +16,15 @@ std::wstring Wide(std::string_view utf8) {
   return *wide;
 }
 
+std::wstring WideWithWindowsLineBreaks(std::string_view utf8) {
+  std::wstring result;
+  for (wchar_t c : Wide(utf8)) {
+    if (c == L'\n') result += L'\r';
+    result += c;
+  }
+  return result;
+}
+
 // Without MB_ERR_INVALID_CHARS and WC_ERR_INVALID_CHARS, Windows (since Vista)
 // and Wine convert what is not valid into U+FFFD.
 

@@ -17,6 +17,10 @@ std::wstring Wide(std::string_view utf8);
 // memory runs out (or for a text of 2 GiB and more).
 std::optional<std::wstring> WideForDisplay(std::string_view utf8) noexcept;
 
+// A text for a Windows control or message box, whose lines break at CR LF:
+// the program's texts break them at "\n". Like Wide for what is not UTF-8.
+std::wstring WideWithWindowsLineBreaks(std::string_view utf8);
+
 // A name Windows handed over (a chosen or dropped file), to show: each lone
 // surrogate, which Windows names may hold and UTF-8 cannot, becomes U+FFFD.
 // The engine needs the name exactly; Utf16ToUtf8 says whether it can

@@ -63,17 +63,6 @@ LRESULT CALLBACK PaneKeysProc(HWND pane, UINT message, WPARAM wparam, LPARAM lpa
   return result;
 }
 
-// The pane texts separate lines with "\n"; Windows' controls want "\r\n".
-std::wstring WithWindowsLineBreaks(std::string_view text) {
-  std::wstring wide = Wide(text);
-  std::wstring result;
-  for (wchar_t c : wide) {
-    if (c == L'\n') result += L'\r';
-    result += c;
-  }
-  return result;
-}
-
 bool IsMouseButtonDown(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
          message == WM_MBUTTONDOWN || message == WM_XBUTTONDOWN;
@@ -230,7 +219,7 @@ HWND TForm1::CreateControl(const ui::ControlEntry& entry, HWND parent) {
       // vertical scroll bar shows only while the text does not fit. A drop
       // on a pane goes to the window.
       HWND pane =
-          child(MSFTEDIT_CLASS, WithWindowsLineBreaks(entry.text),
+          child(MSFTEDIT_CLASS, WideWithWindowsLineBreaks(entry.text),
                 WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_NOOLEDRAGDROP | tab_stop,
                 WS_EX_CLIENTEDGE);
       SetWindowSubclass(pane, PaneKeysProc, 0, 0);

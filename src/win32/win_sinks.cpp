@@ -18,7 +18,7 @@ void ProgressBarSink::SetPosition(int32_t position) {
 }
 
 void MessageBoxSink::ShowMessage(const std::string& text) {
-  services_.ShowMessage(owner_, Wide(text));
+  services_.ShowMessage(owner_, WideWithWindowsLineBreaks(text));
 }
 
 }  // namespace orbent::win32
