@@ -2,17 +2,18 @@
 # Photographs the window's three pages under a virtual X server (Xvfb) and
 # writes docs/screenshots/terms.png, notice.png and patch.png.
 #
-# Usage: tools/take_screenshots.sh [path/to/orbent-patcher]
-# The default program is build/release/src/qt/orbent-patcher (built by
+# Usage: tools/take_screenshots.sh [path/to/orbent-patcher-screenshots]
+# The default program is build/release/src/qt/orbent-patcher-screenshots, the
+# window built to open at the page it is told (built by
 # scripts/test or scripts/run). Needs the packages xvfb, xauth and imagemagick
 # (scripts/setup).
 #
-# The program opens at a later page when ORBENT_PATCHER_SCREENSHOT_PAGE holds
-# that page's caption; nothing but this script sets it.
+# That build opens at a later page when ORBENT_PATCHER_SCREENSHOT_PAGE holds
+# that page's caption; the program users get ignores it.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-exe="$(realpath "${1:-$root/build/release/src/qt/orbent-patcher}")"
+exe="$(realpath "${1:-$root/build/release/src/qt/orbent-patcher-screenshots}")"
 out="$root/docs/screenshots"
 [ -x "$exe" ] || { echo "take_screenshots.sh: no program at $exe; build it first" >&2; exit 1; }
 

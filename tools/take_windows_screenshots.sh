@@ -3,21 +3,22 @@
 # a virtual X server (Xvfb) and Wine, with its title bar, and writes
 # docs/screenshots/windows-terms.png, windows-notice.png and windows-patch.png.
 #
-# Usage: tools/take_windows_screenshots.sh [path/to/orbent-patcher.exe]
-# The default program is build/windows/src/win32/orbent-patcher.exe (built by
+# Usage: tools/take_windows_screenshots.sh [path/to/orbent-patcher-screenshots.exe]
+# The default program is build/windows/src/win32/orbent-patcher-screenshots.exe,
+# the window built to open at the page it is told (built by
 # scripts/test-windows). Needs wine, xvfb, xauth, imagemagick and fonts-nanum
 # (scripts/setup --windows). Wine's prefix for the pictures is its own,
 # build/windows/wine-screenshots, drawn through X (the tests' prefix has the
 # null display driver).
 #
 # Without a window manager a window has no title bar; Wine's own desktop
-# (`wine explorer /desktop=NAME,WxH`) draws one. The program opens at a later
-# page when ORBENT_PATCHER_SCREENSHOT_PAGE holds that page's caption; nothing
-# but this script sets it.
+# (`wine explorer /desktop=NAME,WxH`) draws one. That build opens at a later
+# page when ORBENT_PATCHER_SCREENSHOT_PAGE holds that page's caption; the
+# program users get ignores it.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-exe="$(realpath "${1:-$root/build/windows/src/win32/orbent-patcher.exe}")"
+exe="$(realpath "${1:-$root/build/windows/src/win32/orbent-patcher-screenshots.exe}")"
 out="$root/docs/screenshots"
 [ -f "$exe" ] || { echo "take_windows_screenshots.sh: no program at $exe; build it first" >&2; exit 1; }
 

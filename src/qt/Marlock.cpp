@@ -24,9 +24,13 @@ int main(int argc, char* argv[]) {
 
   orbent::gui::QtGuiServices services;
   orbent::gui::TForm1 form1(services);
-  // Only tools/take_screenshots.sh sets this, to photograph the later pages.
+#ifdef ORBENT_SCREENSHOT_BUILD
+  // The build for tools/take_screenshots.sh opens at the page it is told, to
+  // photograph the later pages. The program users get has no way past the
+  // terms but reading them.
   const QString page = qEnvironmentVariable("ORBENT_PATCHER_SCREENSHOT_PAGE");
   if (!page.isEmpty()) form1.ShowPage(page);
+#endif
   form1.show();
   // The keyboard is the terms pane's from the start, even where no window
   // manager hands a new window the focus.

@@ -28,14 +28,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   int exit_code = 1;
   try {
     orbent::win32::TForm1 form1(services);
-    // Only tools/take_windows_screenshots.sh sets this, to photograph the
-    // later pages.
+#ifdef ORBENT_SCREENSHOT_BUILD
+    // The build for tools/take_windows_screenshots.sh opens at the page it
+    // is told, to photograph the later pages. The program users get has no
+    // way past the terms but reading them.
     wchar_t page[64];
     const DWORD page_length =
         GetEnvironmentVariableW(L"ORBENT_PATCHER_SCREENSHOT_PAGE", page, 64);
     if (page_length > 0 && page_length < 64) {
       form1.ShowPage(orbent::Utf8ForDisplay(std::wstring_view(page, page_length)));
     }
+#endif
     ShowWindow(form1.hwnd(), show_command);
     UpdateWindow(form1.hwnd());
     exit_code = orbent::win32::RunMessageLoop(form1);
