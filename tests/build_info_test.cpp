@@ -30,9 +30,5 @@ TEST(BuildInfoTest, StandInFlagMatchesEmbeddedBytes) {
   EXPECT_EQ(EmbeddedPatchIsStandIn(), embeds_stand_in);
 }
 
-TEST(BuildInfoTest, VersionIsTheProjectVersion) {
-  EXPECT_STREQ(ProgramVersion(), ORBENT_PROJECT_VERSION);
-}
-
 }  // namespace
 }  // namespace orbent

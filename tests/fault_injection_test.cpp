@@ -2,6 +2,20 @@
 // told and checks that the ROM, an earlier output and the temporary
 // directory come through as they should.
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORBENT_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORBENT_UNDER_ASAN 1
+#endif
+#endif
+#ifndef ORBENT_UNDER_ASAN
+#define ORBENT_UNDER_ASAN 0
+#endif
+#if ORBENT_UNDER_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -475,10 +489,15 @@ size_t OpenDescriptors() {
 
 #ifndef _WIN32
 // Bytes handed out by malloc and not yet freed. Resident memory would be a
-// poor measure: the allocator keeps freed blocks for reuse.
+// poor measure: the allocator keeps freed blocks for reuse. AddressSanitizer
+// brings an allocator of its own, which glibc's mallinfo2 knows nothing of.
 size_t AllocatedBytes() {
+#if ORBENT_UNDER_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
   struct mallinfo2 info = ::mallinfo2();
   return info.uordblks + info.hblkhd;
+#endif
 }
 #endif
 

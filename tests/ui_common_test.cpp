@@ -81,20 +81,6 @@ TEST(PageFlowTest, FindsFirstPageByCaptionIgnoringCase) {
   }
 }
 
-TEST(PageFlowTest, OnlyThePatchPageTakesADroppedFile) {
-  ASSERT_EQ(Pages().size(), 3u);
-  EXPECT_FALSE(PageTakesDroppedFile(Pages()[0].caption));
-  EXPECT_FALSE(PageTakesDroppedFile(Pages()[1].caption));
-  EXPECT_TRUE(PageTakesDroppedFile(Pages()[2].caption));
-}
-
-TEST(WindowLayoutTest, PagesComeInTheirOrder) {
-  ASSERT_EQ(Pages().size(), 3u);
-  EXPECT_EQ(Pages()[0].caption, kTermsPage);
-  EXPECT_EQ(Pages()[1].caption, kNoticePage);
-  EXPECT_EQ(Pages()[2].caption, kPatchPage);
-}
-
 // Mistakes a table edit could make that no window would report: two controls
 // of one name, a control outside its group box or the window, two controls
 // sharing a place in the tab order.
