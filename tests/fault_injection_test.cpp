@@ -13,7 +13,10 @@
 #define ORBENT_UNDER_ASAN 0
 #endif
 #if ORBENT_UNDER_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator counts what it has handed out; gcc ships no
+// header for this part of its interface.
+#include <cstddef>
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <gtest/gtest.h>
