@@ -26,16 +26,12 @@
 #include <vector>
 
 #include "app_identity.h"
-#include "engine_sinks.h"
 #include "error_box_text.h"
 #include "gui_assets.h"
 #include "gui_services.h"
-#include "homepage_url.h"
-#include "hotspot.h"
 #include "local_path.h"
 #include "notebook.h"
 #include "page_flow.h"
-#include "orbent/patch_job.h"
 #include "push_button.h"
 #include "qt_text.h"
 #include "text_pane.h"
@@ -226,13 +222,7 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::RunHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    // Qt cannot carry an exception through its event loop, so every handler
-    // ends here: the error box, and the window stays as it was.
-    services_.ShowError(this, ToQString(ui::ErrorBoxText(error)));
-  }
+  controller_.Run(handler);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -255,9 +245,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 std::optional<std::string> TForm1::DroppableRom(const QMimeData* data) const {
-  if (!ui::PageTakesDroppedFile(Notebook1->ActivePageCaption().toStdString())) {
-    return std::nullopt;
-  }
+  if (!controller_.TakesDrop()) return std::nullopt;
   if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
     return std::nullopt;
   const QUrl url = data->urls().front();
@@ -292,7 +280,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     return;
   }
   event->acceptProposedAction();
-  RunHandler([this, &path] { TakeRom(*path); });
+  RunHandler([this, &path] { controller_.DropRom({*path}); });
 }
 
 void TForm1::ShowPage(const QString& caption) {
@@ -304,7 +292,7 @@ void TForm1::ShowPage(const QString& caption) {
 }
 
 void TForm1::FormCreate() {
-  ShowPage(ToQString(ui::kTermsPage));
+  controller_.FormCreate();
   // The terms gate. The scroll bar reports every way of scrolling (wheel,
   // arrows, thumb, track, keys), and a change of range too.
   const QScrollBar* bar = RichEdit1->verticalScrollBar();
@@ -313,27 +301,75 @@ void TForm1::FormCreate() {
   connect(bar, &QScrollBar::rangeChanged, this, check);
 }
 
-void TForm1::FormClose() { FormClosing = true; }
+void TForm1::FormClose() { controller_.FormClose(); }
 
 void TForm1::RichEdit1Scrolled() {
-  if (TermsUnlocked || FormClosing) return;
+  if (!controller_.TermsGateWaiting()) return;
   const QScrollBar* bar = RichEdit1->verticalScrollBar();
   // A range of zero is a pane not laid out yet (or a text that fits): there
   // is nothing to have scrolled to the end of.
   if (bar->maximum() > bar->minimum() && bar->value() == bar->maximum()) {
-    Button1->setEnabled(true);
-    Button2->setEnabled(true);
-    TermsUnlocked = true;
+    controller_.TermsScrolledToEnd();
   }
 }
 
-void TForm1::Button1Click() { ShowPage(ToQString(ui::kNoticePage)); }
+void TForm1::Button1Click() { controller_.Button1Click(); }
 
-void TForm1::Button2Click() { close(); }
+void TForm1::Button2Click() { controller_.Button2Click(); }
 
-void TForm1::Button3Click() { ShowPage(ToQString(ui::kPatchPage)); }
+void TForm1::Button3Click() { controller_.Button3Click(); }
 
-void TForm1::Button4Click() {
+void TForm1::Button4Click() { controller_.Button4Click(); }
+
+void TForm1::Button5Click() { controller_.Button5Click(); }
+
+void TForm1::Image1MouseMove(int x, int y) {
+  const QRect r = Shape1->geometry();
+  controller_.Image1MouseMove({r.left(), r.top(), r.width(), r.height()}, x, y);
+}
+
+void TForm1::Shape1MouseDown() { controller_.Shape1MouseDown(); }
+
+// --- ui::WindowView ------------------------------------------------------
+
+void TForm1::ShowPage(std::string_view caption) { ShowPage(ToQString(caption)); }
+
+std::string TForm1::PageShown() const {
+  return Notebook1->ActivePageCaption().toStdString();
+}
+
+void TForm1::SetEnabled(std::string_view control, bool enabled) {
+  Child<QWidget>(control)->setEnabled(enabled);
+}
+
+void TForm1::ShowRomPath(const std::string& path) {
+  // A name that is not UTF-8 (an old CP949 folder) shows as the locale reads
+  // it; the controller keeps the bytes.
+  Edit1->setText(QFile::decodeName(QByteArray::fromStdString(path)));
+  Edit1->end(false);  // keeps the file name, the end of the path, in view
+}
+
+void TForm1::ShowHotspot(bool shown) { Shape1->setVisible(shown); }
+
+void TForm1::ShowMessage(std::string_view text) {
+  services_.ShowMessage(this, ToQString(text));
+}
+
+void TForm1::ShowError(const std::exception& error) noexcept {
+  services_.ShowError(this, ToQString(ui::ErrorBoxText(error)));
+}
+
+void TForm1::ShowUnknownError() noexcept {
+  services_.ShowError(this, QString::fromWCharArray(ui::kUnknownFailureBoxText));
+}
+
+void TForm1::Close() { close(); }
+
+bool TForm1::OpenBrowser(std::string_view url) {
+  return services_.OpenUrl(QUrl(ToQString(url)));
+}
+
+std::optional<ui::RomFile> TForm1::ChooseFile() {
   // Edit1 holds the last chosen path; the dialog reopens at it.
   const QString previous = Edit1->text();
   if (!previous.isEmpty()) {
@@ -342,37 +378,12 @@ void TForm1::Button4Click() {
     OpenDialog1->selectFile(info.fileName());
   }
   const std::optional<QUrl> url = services_.ChooseFile(*OpenDialog1);
-  if (url && url->isLocalFile()) TakeRom(LocalPathOf(*url));
+  if (!url || !url->isLocalFile()) return std::nullopt;
+  return ui::RomFile{LocalPathOf(*url)};
 }
 
-void TForm1::TakeRom(const std::string& path) {
-  RomPath = path;
-  Edit1->setText(QFile::decodeName(QByteArray::fromStdString(path)));
-  Edit1->end(false);  // keeps the file name, the end of the path, in view
-  Button5->setEnabled(true);
-}
+void TForm1::SetProgressMax(int32_t max) { ProgressBar1->setMaximum(max); }
 
-void TForm1::Button5Click() {
-  ProgressBarSink progress(*ProgressBar1);
-  MessageBoxSink messages(services_, this);
-  const PatchJobOutcome outcome = RunPatchJob(RomPath, progress, messages);
-  if (outcome == PatchJobOutcome::Finished) {
-    Button5->setEnabled(false);
-    close();
-  }
-}
-
-void TForm1::Image1MouseMove(int x, int y) {
-  const QRect r = Shape1->geometry();
-  Shape1->setVisible(ui::HotspotShows({r.left(), r.top(), r.width(), r.height()}, x, y));
-}
-
-void TForm1::Shape1MouseDown() { OpenInBrowser(QString::fromUtf8(ui::HomepageUrl)); }
-
-void TForm1::OpenInBrowser(const QString& url) {
-  if (!services_.OpenUrl(QUrl(url))) {
-    services_.ShowMessage(this, ToQString(ui::kBrowserFailedMessage));
-  }
-}
+void TForm1::SetProgressPosition(int32_t position) { ProgressBar1->setValue(position); }
 
 }  // namespace orbent::gui

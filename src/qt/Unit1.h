@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "orbent/build_info.h"
+#include "window_controller.h"
+#include "window_view.h"
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -44,10 +46,9 @@ class TextPane;
 // A ROM file dropped on the window while the patch page shows is taken as if
 // chosen with Browse; on the earlier pages a drop changes nothing.
 //
-// Every handler is entered through RunHandler, the program's top-level error
-// handler: an exception escaping a handler is shown in the error box and the
-// window stays in the state it had reached.
-class TForm1 : public QWidget {
+// What the window does is ui::WindowController's; the window turns Qt's
+// events into its calls, through RunHandler, and is its view.
+class TForm1 : public QWidget, public ui::WindowView {
   Q_OBJECT
 
  public:
@@ -78,7 +79,6 @@ class TForm1 : public QWidget {
   // The ROM a drag carries when the page shown takes one: a single local
   // file that is not a folder.
   std::optional<std::string> DroppableRom(const QMimeData* data) const;
-  void TakeRom(const std::string& path);
   void ConnectHandlers();
   void RunHandler(const std::function<void()>& handler);
 
@@ -92,9 +92,24 @@ class TForm1 : public QWidget {
   void RichEdit1Scrolled();
   void Image1MouseMove(int x, int y);
   void Shape1MouseDown();
-  void OpenInBrowser(const QString& url);
+
+  // ui::WindowView
+  void ShowPage(std::string_view caption) override;
+  std::string PageShown() const override;
+  void SetEnabled(std::string_view control, bool enabled) override;
+  void ShowRomPath(const std::string& path) override;
+  void ShowHotspot(bool shown) override;
+  void ShowMessage(std::string_view text) override;
+  void ShowError(const std::exception& error) noexcept override;
+  void ShowUnknownError() noexcept override;
+  void Close() override;
+  bool OpenBrowser(std::string_view url) override;
+  std::optional<ui::RomFile> ChooseFile() override;
+  void SetProgressMax(int32_t max) override;
+  void SetProgressPosition(int32_t position) override;
 
   GuiServices& services_;
+  ui::WindowController controller_{*this};
 
   QLabel* Image1 = nullptr;        // background; its pointer moves drive the hotspot
   QFrame* Shape1 = nullptr;        // hotspot frame over the credit line
@@ -115,17 +130,6 @@ class TForm1 : public QWidget {
   QLineEdit* Edit1 = nullptr;      // chosen ROM path as shown, set only by the dialog
   QProgressBar* ProgressBar1 = nullptr;  // the patch job's progress
   QFileDialog* OpenDialog1 = nullptr;    // ROM chooser; keeps the last path
-
-  // The chosen ROM's path in the file system's own bytes. Edit1 shows it,
-  // but a name that is not UTF-8 (an old CP949 folder) cannot come back
-  // from the text unchanged.
-  std::string RomPath;
-
-  // The terms gate: set once Agree and Disagree have been enabled, after
-  // which the gate has nothing left to do.
-  bool TermsUnlocked = false;
-  // Set by FormClose; the gate stays inert while the window goes away.
-  bool FormClosing = false;
 };
 
 }  // namespace orbent::gui

@@ -2,30 +2,24 @@
 
 #include <commctrl.h>
 #include <richedit.h>
-#include <shellapi.h>
 #include <uxtheme.h>
-#include <windowsx.h>
 
 #include <algorithm>
-#include <exception>
+#include <climits>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "background_picture.h"
-#include "error_box_text.h"
-#include "homepage_url.h"
-#include "hotspot.h"
 #include "page_flow.h"
-#include "orbent/patch_job.h"
-#include "utf16_win.h"
 #include "wide_text.h"
-#include "win_gui_services.h"
-#include "win_sinks.h"
 #include "window_errors.h"
 #include "window_faults.h"
 #include "window_font.h"
 #include "window_texts.h"
+
+// The window's controls: its classes, making each control from the tables,
+// placing them at the window's DPI, and the pages.
 
 namespace orbent::win32 {
 
@@ -35,7 +29,6 @@ constexpr const wchar_t* kFormClass = L"OrbentPatcherForm";
 constexpr const wchar_t* kPageClass = L"OrbentPatcherPage";
 constexpr const wchar_t* kPictureClass = L"OrbentPatcherPicture";
 constexpr const wchar_t* kShapeClass = L"OrbentPatcherShape";
-constexpr const wchar_t* kGateOwnerProperty = L"OrbentPatcher.Form1";
 
 // Single border, not resizable, system menu and minimise only.
 constexpr DWORD kFormStyle =
@@ -45,11 +38,6 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 // Control ids start clear of IDOK and IDCANCEL, which IsDialogMessage sends
 // for Enter and Esc: no button of the window is a default or cancel button.
 constexpr int kFirstControlId = 100;
-
-// The longest path Windows allows, with room for its terminating zero.
-constexpr DWORD kPathBufferChars = 32768;
-
-constexpr COLORREF kStandInColor = RGB(0xff, 0xe0, 0x82);
 
 // Window procedure of the three panes below any gate: they keep the arrow
 // keys (to scroll) but leave Tab, Enter and Esc to the dialog keys, as a
@@ -62,15 +50,6 @@ LRESULT CALLBACK PaneKeysProc(HWND pane, UINT message, WPARAM wparam, LPARAM lpa
     result &= ~(DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
   return result;
 }
-
-bool IsMouseButtonDown(UINT message) {
-  return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
-         message == WM_MBUTTONDOWN || message == WM_XBUTTONDOWN;
-}
-
-// Bit 30 of a key message's lParam: the key was already down, so this
-// WM_KEYDOWN is the keyboard's auto-repeat.
-bool IsAutoRepeat(const MSG& msg) { return (msg.lParam & (LPARAM{1} << 30)) != 0; }
 
 }  // namespace
 
@@ -345,42 +324,6 @@ void TForm1::ApplyDpi(int dpi, const RECT* suggested) {
   }
 }
 
-template <typename Handler>
-void TForm1::RunHandler(Handler&& handler) noexcept {
-  // An exception cannot cross a window procedure, so every handler ends
-  // here: the error box, and the window stays as it was.
-  try {
-    std::forward<Handler>(handler)();
-  } catch (const std::exception& error) {
-    ShowErrorBox(services_, Form1.get(), error);
-  } catch (...) {
-    ShowUnknownErrorBox(services_, Form1.get());
-  }
-}
-
-bool TForm1::PreTranslateMessage(MSG& msg) {
-  if (Form1 == nullptr) return false;
-  const HWND focus = GetFocus();
-  // Enter presses the focused button, as everywhere on Windows, though the
-  // window has no default button; once, however long it is held. (A button
-  // presses itself on Space's release, so Space's repeat never presses.) The
-  // dialog keys make a focused button the default one, which
-  // IsDialogMessageW would press on every repeat, so both kinds are taken
-  // here.
-  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && focus != nullptr &&
-      IsChild(Form1.get(), focus) &&
-      (SendMessageW(focus, WM_GETDLGCODE, 0, 0) &
-       (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON))) {
-    if (!IsAutoRepeat(msg)) SendMessageW(focus, BM_CLICK, 0, 0);
-    return true;
-  }
-  // The captions have no mnemonics, so characters go straight to the
-  // control. (Wine's search for a mnemonic never ends over nested control
-  // parents such as the notebook's pages.)
-  if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) return false;
-  return IsDialogMessageW(Form1.get(), &msg) != FALSE;
-}
-
 HWND TForm1::FirstControlInTabOrder(std::size_t page) const {
   const ui::ControlEntry* first = nullptr;
   for (const ui::ControlEntry& entry : ui::Pages()[page].controls) {
@@ -401,7 +344,7 @@ void TForm1::ShowPage(std::string_view caption) {
     ShowWindow(pages_[i], i == active_page_ ? SW_SHOW : SW_HIDE);
   }
   // Only the patch page takes a dropped file; elsewhere the pointer says no.
-  DragAcceptFiles(Form1.get(), ui::PageTakesDroppedFile(ActivePage()) ? TRUE : FALSE);
+  DragAcceptFiles(Form1.get(), controller_.TakesDrop() ? TRUE : FALSE);
   focus_ = FirstControlInTabOrder(active_page_);
   if (focus_ != nullptr && GetActiveWindow() == Form1.get()) SetFocus(focus_);
 }
@@ -409,326 +352,6 @@ void TForm1::ShowPage(std::string_view caption) {
 void TForm1::Close() {
   // Posted, so the handler that closes returns before its control goes.
   PostMessageW(Form1.get(), WM_CLOSE, 0, 0);
-}
-
-// --- Window procedures ---------------------------------------------------
-
-LRESULT CALLBACK TForm1::FormWndProc(HWND window, UINT message, WPARAM wparam,
-                                     LPARAM lparam) noexcept {
-  if (message == WM_NCCREATE) {
-    auto* form =
-        static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    form->Form1.reset(window);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-  }
-  TForm1* form = FromWindow(window);
-  if (form == nullptr) return DefWindowProcW(window, message, wparam, lparam);
-  return form->HandleFormMessage(message, wparam, lparam);
-}
-
-LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_COMMAND: {
-      if (HIWORD(wparam) != BN_CLICKED) break;
-      const auto button = reinterpret_cast<HWND>(lparam);
-      if (button == Button1)
-        RunHandler([this] { Button1Click(); });
-      else if (button == Button2)
-        RunHandler([this] { Button2Click(); });
-      else if (button == Button3)
-        RunHandler([this] { Button3Click(); });
-      else if (button == Button4)
-        RunHandler([this] { Button4Click(); });
-      else if (button == Button5)
-        RunHandler([this] { Button5Click(); });
-      return 0;
-    }
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-      return reinterpret_cast<LRESULT>(
-          ControlColor(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam)));
-    case WM_ACTIVATE:
-      RunHandler([this, wparam] {
-        if (LOWORD(wparam) == WA_INACTIVE) {
-          const HWND focus = GetFocus();
-          if (focus != nullptr && IsChild(Form1.get(), focus)) focus_ = focus;
-        } else {
-          // The focus goes back where it was, or at first to the terms pane.
-          if (focus_ == nullptr || !IsWindowEnabled(focus_)) {
-            focus_ = FirstControlInTabOrder(active_page_);
-          }
-          if (focus_ != nullptr) SetFocus(focus_);
-        }
-      });
-      return 0;
-    case WM_DROPFILES:
-      RunHandler([this, wparam] { TakeDroppedFiles(reinterpret_cast<HDROP>(wparam)); });
-      return 0;
-    case WM_DPICHANGED:
-      RunHandler([this, wparam, lparam] {
-        ApplyDpi(LOWORD(wparam), reinterpret_cast<const RECT*>(lparam));
-      });
-      return 0;
-    case WM_CLOSE:
-      RunHandler([this] { FormClose(); });
-      DestroyWindow(Form1.get());
-      return 0;
-    case WM_NCDESTROY: {
-      // Windows destroys the window; the object lets go of it.
-      HWND window = Form1.release();
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      return DefWindowProcW(window, message, wparam, lparam);
-    }
-    default:
-      break;
-  }
-  return DefWindowProcW(Form1.get(), message, wparam, lparam);
-}
-
-HBRUSH TForm1::ControlColor(HDC dc, HWND control) {
-  if (control == Label2) {
-    SetBkColor(dc, kStandInColor);
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetDCBrushColor(dc, kStandInColor);
-    return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
-  }
-  // Everything on the white panel, the read-only Edit1 included, is white.
-  SetBkColor(dc, RGB(0xff, 0xff, 0xff));
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-}
-
-LRESULT CALLBACK TForm1::PageWndProc(HWND window, UINT message, WPARAM wparam,
-                                     LPARAM lparam) noexcept {
-  // The notebook and its pages only hold controls: what the controls tell
-  // their parent goes on to the window.
-  TForm1* form = FormOfChild(window, message, lparam);
-  if (form != nullptr && (message == WM_COMMAND || message == WM_CTLCOLORSTATIC ||
-                          message == WM_CTLCOLORBTN || message == WM_CTLCOLOREDIT)) {
-    return SendMessageW(form->Form1.get(), message, wparam, lparam);
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
-void TForm1::PaintPicture(HWND window, int left, int top, bool framed) {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
-  if (background_ != nullptr) {
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, background_.get());
-    RECT client;
-    GetClientRect(window, &client);
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, left, top, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-  }
-  if (framed) {
-    // Shape1: a black frame, one pixel wide at 96 DPI, over the picture.
-    RECT frame;
-    GetClientRect(window, &frame);
-    const int pen = std::max(1, Scale(1, dpi_));
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    for (int i = 0; i < pen; ++i) {
-      FrameRect(dc, &frame, black);
-      InflateRect(&frame, -1, -1);
-    }
-  }
-  EndPaint(window, &paint);
-}
-
-LRESULT CALLBACK TForm1::PictureWndProc(HWND window, UINT message, WPARAM wparam,
-                                        LPARAM lparam) noexcept {
-  TForm1* form = FormOfChild(window, message, lparam);
-  if (form == nullptr) {
-    return DefWindowProcW(window, message, wparam, lparam);
-  }
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;  // WM_PAINT covers everything
-    case WM_PAINT:
-      form->PaintPicture(window, 0, 0, false);
-      return 0;
-    case WM_MOUSEMOVE: {
-      const int x = GET_X_LPARAM(lparam);
-      const int y = GET_Y_LPARAM(lparam);
-      form->RunHandler([form, x, y] { form->Image1MouseMove(x, y); });
-      return 0;
-    }
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-    case WM_XBUTTONUP:
-      if ((wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2)) ==
-          0) {
-        ReleaseCapture();
-      }
-      return message == WM_XBUTTONUP ? TRUE : 0;
-    default:
-      // A press on the picture keeps the pointer's moves on it until every
-      // button is up, so the frame follows a drag that enters the hotspot.
-      if (IsMouseButtonDown(message)) {
-        SetCapture(window);
-        return message == WM_XBUTTONDOWN ? TRUE : 0;
-      }
-      break;
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
-LRESULT CALLBACK TForm1::ShapeWndProc(HWND window, UINT message, WPARAM wparam,
-                                      LPARAM lparam) noexcept {
-  TForm1* form = FormOfChild(window, message, lparam);
-  if (form == nullptr) {
-    return DefWindowProcW(window, message, wparam, lparam);
-  }
-  if (message == WM_ERASEBKGND) return 1;
-  if (message == WM_PAINT) {
-    RECT r;
-    GetWindowRect(window, &r);
-    MapWindowPoints(nullptr, form->Image1, reinterpret_cast<POINT*>(&r), 2);
-    form->PaintPicture(window, r.left, r.top, true);
-    return 0;
-  }
-  if (IsMouseButtonDown(message)) {
-    // Any button counts; without CS_DBLCLKS each press of a double-click is
-    // a press of its own.
-    form->RunHandler([form] { form->Shape1MouseDown(); });
-    return message == WM_XBUTTONDOWN ? TRUE : 0;
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
-LRESULT CALLBACK TForm1::RichEdit1WndProcEntry(HWND pane, UINT message, WPARAM wparam,
-                                               LPARAM lparam) noexcept {
-  auto* form = static_cast<TForm1*>(GetPropW(pane, kGateOwnerProperty));
-  if (message == WM_NCDESTROY) RemovePropW(pane, kGateOwnerProperty);
-  return form->RichEdit1WndProc(pane, message, wparam, lparam);
-}
-
-// --- Handlers ------------------------------------------------------------
-
-void TForm1::FormCreate() {
-  ShowPage(ui::kTermsPage);
-  // The terms gate goes in front of the pane's own window procedure.
-  SetPropW(RichEdit1, kGateOwnerProperty, this);
-  OldRichEdit1WndProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-      RichEdit1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RichEdit1WndProcEntry)));
-  TermsScrollInfo.cbSize = sizeof TermsScrollInfo;
-  TermsScrollInfo.fMask = SIF_ALL;
-}
-
-void TForm1::FormClose() { FormClosing = true; }
-
-LRESULT TForm1::RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM lparam) {
-  const LRESULT result =
-      CallWindowProcW(OldRichEdit1WndProc, pane, message, wparam, lparam);
-  if (TermsUnlocked || FormClosing) return result;
-  // The thumb has reached the end of its track. Asked in the scroll bar's
-  // own units rather than in pixels: Wine's GetScrollBarInfo reports the
-  // thumb's length as the arrow button's, and rich edit controls differ on
-  // whether the last position is nMax - nPage or one more.
-  GetScrollInfo(pane, SB_VERT, &TermsScrollInfo);
-  if (TermsScrollInfo.nMax > TermsScrollInfo.nMin && TermsScrollInfo.nPage > 0 &&
-      TermsScrollInfo.nPos + static_cast<int>(TermsScrollInfo.nPage) >=
-          TermsScrollInfo.nMax) {
-    EnableWindow(Button1, TRUE);
-    EnableWindow(Button2, TRUE);
-    TermsUnlocked = true;
-  }
-  return result;
-}
-
-void TForm1::Button1Click() { ShowPage(ui::kNoticePage); }
-
-void TForm1::Button2Click() { Close(); }
-
-void TForm1::Button3Click() { ShowPage(ui::kPatchPage); }
-
-void TForm1::Button4Click() {
-  // The buffer holds the longest path Windows allows; it starts with the
-  // last chosen path, so the dialog opens in that file's folder with its
-  // name filled in.
-  std::wstring buffer = last_path_;
-  buffer.resize(kPathBufferChars, L'\0');
-  std::wstring filter = Wide(ui::kRomFilterText);
-  filter += L'\0';
-  filter += Wide(ui::kRomFilterPattern);
-  filter += L'\0';
-  const std::wstring title = Wide(ui::kOpenDialogTitle);
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = Form1.get();
-  dialog.lpstrFilter = filter.c_str();  // the string's own zero ends the list
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = buffer.data();
-  dialog.nMaxFile = kPathBufferChars;
-  dialog.lpstrTitle = title.c_str();
-  // No read-only box, resizable; a typed name of a missing file is accepted.
-  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-  if (!services_.ChooseFile(dialog)) return;
-  TakeRom(buffer.c_str());
-}
-
-void TForm1::TakeRom(const std::wstring& path) {
-  // The engine takes UTF-8, which cannot carry a lone surrogate. Such a name
-  // is shown with U+FFFD in its place and refused: the engine must be given
-  // the very file the user chose, or none, and a U+FFFD in its place could
-  // name another file.
-  std::optional<std::string> exact = Utf16ToUtf8(path);
-  const std::wstring shown = exact ? path : Wide(Utf8ForDisplay(path));
-  last_path_ = path;
-  rom_path_ = exact ? std::move(*exact) : std::string();
-  SetWindowTextW(Edit1, shown.c_str());
-  // The caret after the last character keeps the file name in view.
-  const auto end = static_cast<WPARAM>(shown.size());
-  SendMessageW(Edit1, EM_SETSEL, end, static_cast<LPARAM>(end));
-  SendMessageW(Edit1, EM_SCROLLCARET, 0, 0);
-  EnableWindow(Button5, rom_path_.empty() ? FALSE : TRUE);
-  if (rom_path_.empty()) {
-    services_.ShowMessage(Form1.get(), Wide(ui::kUnusableNameMessage));
-  }
-}
-
-void TForm1::TakeDroppedFiles(HDROP drop) {
-  struct Finish {
-    HDROP drop;
-    ~Finish() { DragFinish(drop); }
-  } finish{drop};
-  if (!ui::PageTakesDroppedFile(ActivePage())) return;
-  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) != 1) return;
-  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-  std::wstring path(length + 1, L'\0');
-  path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return;
-  TakeRom(path);
-}
-
-void TForm1::Button5Click() {
-  ProgressBarSink progress(ProgressBar1);
-  MessageBoxSink messages(services_, Form1.get());
-  // The path as chosen, not Edit1's text, which shows it and may differ.
-  const PatchJobOutcome outcome = RunPatchJob(rom_path_, progress, messages);
-  if (outcome == PatchJobOutcome::Finished) {
-    EnableWindow(Button5, FALSE);
-    Close();
-  }
-}
-
-void TForm1::Image1MouseMove(int x, int y) {
-  RECT r;
-  GetWindowRect(Shape1, &r);
-  MapWindowPoints(nullptr, Image1, reinterpret_cast<POINT*>(&r), 2);
-  const ui::Rect frame{r.left, r.top, r.right - r.left, r.bottom - r.top};
-  ShowWindow(Shape1, ui::HotspotShows(frame, x, y) ? SW_SHOWNA : SW_HIDE);
-}
-
-void TForm1::Shape1MouseDown() { OpenInBrowser(Wide(ui::HomepageUrl)); }
-
-void TForm1::OpenInBrowser(const std::wstring& url) {
-  if (!services_.OpenUrl(Form1.get(), url))
-    services_.ShowMessage(Form1.get(), Wide(ui::kBrowserFailedMessage));
 }
 
 }  // namespace orbent::win32

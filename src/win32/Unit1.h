@@ -4,14 +4,20 @@
 // Needs windows.h first.
 #include <shellapi.h>
 
+#include <cstdint>
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "orbent/build_info.h"
 #include "dpi.h"
 #include "win_handles.h"
+#include "window_controller.h"
 #include "window_layout.h"
+#include "window_view.h"
 
 namespace orbent::win32 {
 
@@ -31,16 +37,16 @@ class WinGuiServices;
 // surrogate in a name) is shown with U+FFFD in its place and refused with a
 // message; Patch stays disabled until another is chosen.
 //
-// Every handler is entered through RunHandler: an exception escaping it is
-// shown in the error box and the window stays in the state it had reached.
-// No exception leaves a window procedure.
+// What the window does is ui::WindowController's; the window turns messages
+// into its calls, through RunHandler (no exception leaves a window
+// procedure), and is its view.
 //
 // COM must be initialised on the thread (OleInitialize) before the window is
 // made. The object owns its window, its font and its picture. Closing
 // destroys the window only; the object's end destroys the window if it is
 // still open, and frees the rest. A constructor that throws leaves no window
 // behind.
-class TForm1 {
+class TForm1 : public ui::WindowView {
  public:
   // `services` must outlive the object.
   explicit TForm1(WinGuiServices& services,
@@ -61,7 +67,7 @@ class TForm1 {
   // Shows the page captioned `caption` (letter case ignored, first match)
   // and moves the keyboard focus to its first enabled control in tab order.
   // A caption that names no page changes nothing.
-  void ShowPage(std::string_view caption);
+  void ShowPage(std::string_view caption) override;
 
   // What the message loop does with each message before dispatching it: the
   // dialog keys (Tab, Shift+Tab, Enter on a focused button; a held Enter
@@ -98,11 +104,14 @@ class TForm1 {
   HWND FirstControlInTabOrder(std::size_t page) const;
   HBRUSH ControlColor(HDC dc, HWND control);
   void PaintPicture(HWND window, int left, int top, bool framed);
-  void TakeRom(const std::wstring& path);
   void TakeDroppedFiles(HDROP drop);
+  // The ROM at `path` as the controller takes it; remembered for the dialog.
+  ui::RomFile RomFileOf(const std::wstring& path);
   template <typename Handler>
-  void RunHandler(Handler&& handler) noexcept;
-  void Close();
+  void RunHandler(Handler&& handler) noexcept {
+    controller_.Run(std::forward<Handler>(handler));
+  }
+  void InstallTermsGate();
 
   void FormCreate();
   void FormClose();
@@ -114,9 +123,23 @@ class TForm1 {
   LRESULT RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM lparam);
   void Image1MouseMove(int x, int y);
   void Shape1MouseDown();
-  void OpenInBrowser(const std::wstring& url);
+
+  // ui::WindowView
+  std::string PageShown() const override;
+  void SetEnabled(std::string_view control, bool enabled) override;
+  void ShowRomPath(const std::string& path) override;
+  void ShowHotspot(bool shown) override;
+  void ShowMessage(std::string_view text) override;
+  void ShowError(const std::exception& error) noexcept override;
+  void ShowUnknownError() noexcept override;
+  void Close() override;
+  bool OpenBrowser(std::string_view url) override;
+  std::optional<ui::RomFile> ChooseFile() override;
+  void SetProgressMax(int32_t max) override;
+  void SetProgressPosition(int32_t position) override;
 
   WinGuiServices& services_;
+  ui::WindowController controller_{*this};
   std::vector<Placed> placed_;  // every control, for scaling
   std::vector<HWND> pages_;     // Notebook1's pages, in page order
   std::size_t active_page_ = 0;
@@ -125,7 +148,6 @@ class TForm1 {
   UniqueFont font_;          // the window's font at dpi_
   UniqueBitmap background_;  // the picture at dpi_
   std::wstring last_path_;   // the last chosen ROM, offered again, exactly
-  std::string rom_path_;     // the ROM Patch patches; empty when none can be
 
   // Set from WM_NCCREATE, while CreateWindowExW runs, to WM_NCDESTROY.
   UniqueWindow Form1;
@@ -146,10 +168,6 @@ class TForm1 {
   // still reaches, and the scroll bar report it reads after each one.
   WNDPROC OldRichEdit1WndProc = nullptr;
   SCROLLINFO TermsScrollInfo{};
-  // Set once Agree and Disagree have been enabled; the gate is then done.
-  bool TermsUnlocked = false;
-  // Set by FormClose; the gate stays inert while the window goes away.
-  bool FormClosing = false;
 };
 
 }  // namespace orbent::win32

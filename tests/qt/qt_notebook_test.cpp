@@ -11,8 +11,7 @@ class NotebookTest : public QObject {
 
  private slots:
   void FirstPageShowsAtStart();
-  void ChoosesPageByCaption_data();
-  void ChoosesPageByCaption();
+  void ShowsThePageItsCaptionNames();
 };
 
 void NotebookTest::FirstPageShowsAtStart() {
@@ -23,37 +22,20 @@ void NotebookTest::FirstPageShowsAtStart() {
   QCOMPARE(notebook.ActivePageCaption(), QStringLiteral("이용약관"));
 }
 
-void NotebookTest::ChoosesPageByCaption_data() {
-  QTest::addColumn<QString>("caption");
-  QTest::addColumn<int>("index");  // -1: nothing changes
-  QTest::newRow("exact") << "beta" << 1;
-  QTest::newRow("other letter case") << "BETA" << 1;
-  QTest::newRow("first of two matches") << "alpha" << 0;
-  QTest::newRow("Korean") << "패치" << 3;
-  QTest::newRow("unknown") << "delta" << -1;
-  QTest::newRow("empty") << "" << -1;
-  QTest::newRow("prefix only") << "alp" << -1;
-}
-
-void NotebookTest::ChoosesPageByCaption() {
-  QFETCH(QString, caption);
-  QFETCH(int, index);
+// Which caption names which page is ui::FindPage's, tested with ui_common;
+// here only that the notebook shows the page it names, and nothing else.
+void NotebookTest::ShowsThePageItsCaptionNames() {
   Notebook notebook;
   notebook.AddPage(QStringLiteral("Alpha"));
-  notebook.AddPage(QStringLiteral("beta"));
-  notebook.AddPage(QStringLiteral("ALPHA"));
   notebook.AddPage(QStringLiteral("패치"));
   notebook.AddPage(QStringLiteral("Gamma"));
-  notebook.setCurrentIndex(4);  // so "nothing changes" differs from "first page"
+  notebook.setCurrentIndex(2);  // so "nothing changes" differs from "first page"
 
-  QWidget* shown = notebook.ShowPage(caption);
-  if (index < 0) {
-    QVERIFY(shown == nullptr);
-    QCOMPARE(notebook.currentIndex(), 4);
-  } else {
-    QCOMPARE(notebook.currentIndex(), index);
-    QCOMPARE(shown, notebook.widget(index));
-  }
+  QVERIFY(notebook.ShowPage(QStringLiteral("delta")) == nullptr);
+  QCOMPARE(notebook.currentIndex(), 2);
+  QCOMPARE(notebook.ShowPage(QStringLiteral("패치")), notebook.widget(1));
+  QCOMPARE(notebook.currentIndex(), 1);
+  QCOMPARE(notebook.ActivePageCaption(), QStringLiteral("패치"));
 }
 
 QTEST_MAIN(NotebookTest)

@@ -13,7 +13,7 @@
 
 #include <sys/stat.h>
 
-#include "engine_sinks.h"
+#include "window_view.h"
 #include "form_fixture.h"
 #include "orbent/patch_job.h"
 
@@ -169,12 +169,15 @@ void PatchTest::FailingJobShowsErrorBoxAndKeepsWindow() {
 }
 
 void PatchTest::ProgressBarHoldsPositionsBeyond65535() {
-  QProgressBar bar;
-  orbent::gui::ProgressBarSink sink(bar);
-  sink.SetMax(4'322'727);
-  sink.SetPosition(70'000);
+  FormFixture f;
+  QVERIFY(f.Show());
+  // What the patch job reports reaches ProgressBar1 through the window's view.
+  orbent::ui::WindowView& view = *f.form;
+  const QProgressBar& bar = *f.Control<QProgressBar>("ProgressBar1");
+  view.SetProgressMax(4'322'727);
+  view.SetProgressPosition(70'000);
   QCOMPARE(bar.value(), 70'000);
-  sink.SetPosition(4'322'727);
+  view.SetProgressPosition(4'322'727);
   QCOMPARE(bar.maximum(), 4'322'727);
   QCOMPARE(bar.value(), 4'322'727);
   QCOMPARE(bar.minimum(), 0);

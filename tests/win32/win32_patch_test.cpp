@@ -13,7 +13,7 @@
 #include "orbent/patch_job.h"
 #include "test_support.h"
 #include "wide_text.h"
-#include "win_sinks.h"
+#include "window_view.h"
 
 namespace {
 
@@ -119,9 +119,10 @@ TEST(Win32Patch, AFailingJobShowsTheErrorBoxAndKeepsTheWindow) {
 TEST(Win32Patch, TheProgressBarHoldsPositionsBeyond65535) {
   FormFixture f;
   HWND bar = f.Control("ProgressBar1");
-  orbent::win32::ProgressBarSink sink(bar);
-  sink.SetMax(4'322'727);
-  sink.SetPosition(70'000);
+  // What the patch job reports reaches ProgressBar1 through the window's view.
+  orbent::ui::WindowView& view = *f.form;
+  view.SetProgressMax(4'322'727);
+  view.SetProgressPosition(70'000);
   EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 70'000);
   PBRANGE range{};
   SendMessageW(bar, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "hotspot.h"
+#include "window_layout.h"
+#include "window_view.h"
+
+namespace orbent::ui {
+
+// What the window does, whatever draws it: the walk through the pages (terms,
+// notice, patch), the terms gate's outcome, taking a ROM from the dialog or a
+// drop, the patch job and what its outcome does to the window, the homepage
+// hotspot and the error box for a failed handler. Each window turns its
+// toolkit's events into these calls and does what the view is asked.
+//
+// The terms gate's test, whether the terms have been scrolled to their end,
+// is the window's; TermsScrolledToEnd is what follows it.
+class WindowController {
+ public:
+  // `view` must outlive the controller.
+  explicit WindowController(WindowView& view) : view_(view) {}
+  WindowController(const WindowController&) = delete;
+  WindowController& operator=(const WindowController&) = delete;
+
+  // Runs a handler, the program's top-level error handler: an exception
+  // escaping it is shown in the error box and the window stays in the state
+  // it had reached. Nothing leaves.
+  template <typename Handler>
+  void Run(Handler&& handler) noexcept {
+    try {
+      std::forward<Handler>(handler)();
+    } catch (const std::exception& error) {
+      view_.ShowError(error);
+    } catch (...) {
+      // No handler throws anything else, but a toolkit's event loop cannot
+      // carry an exception: it still ends in the error box.
+      view_.ShowUnknownError();
+    }
+  }
+
+  void FormCreate();
+  // The window is going: the terms gate has nothing left to do.
+  void FormClose();
+  // Whether the terms gate still waits for the terms' end: false once it has
+  // opened, or while the window goes away.
+  bool TermsGateWaiting() const { return !terms_unlocked_ && !form_closing_; }
+  // The terms have been scrolled to their end: Agree and Disagree are
+  // enabled, once.
+  void TermsScrolledToEnd();
+
+  void Button1Click();  // Agree: on to the notice
+  void Button2Click();  // Disagree: the window closes
+  void Button3Click();  // OK: on to the patch page
+  void Button4Click();  // Browse: the file dialog
+  void Button5Click();  // Patch: the job, on the ROM taken last
+
+  // Whether the page shown takes a dropped file. Only the patch page does: a
+  // drop earlier must not skip the terms or the notice.
+  bool TakesDrop() const;
+  // A single file (not a folder) dropped on the window; taken as if chosen
+  // with Browse when the page shown takes drops, otherwise ignored.
+  void DropRom(const RomFile& rom);
+
+  // The pointer moved over the background picture to (x, y); `hotspot` is
+  // Shape1's place there.
+  void Image1MouseMove(const Rect& hotspot, int x, int y);
+  // A press on the hotspot: the homepage in the browser, or a message when
+  // no browser starts.
+  void Shape1MouseDown();
+
+  // The path Patch hands the engine; empty when no ROM can be patched.
+  const std::string& RomPath() const { return rom_path_; }
+
+ private:
+  void TakeRom(const RomFile& rom);
+
+  WindowView& view_;
+  std::string rom_path_;
+  bool terms_unlocked_ = false;
+  bool form_closing_ = false;
+};
+
+}  // namespace orbent::ui

@@ -1,0 +1,147 @@
+#include "Unit1.h"
+// Needs windows.h first.
+#include <commctrl.h>
+
+#include <optional>
+#include <string>
+
+#include "utf16_win.h"
+#include "wide_text.h"
+#include "win_gui_services.h"
+#include "window_errors.h"
+#include "window_texts.h"
+
+// The window's handlers, each a call into the controller, and the window as
+// the controller's view.
+
+namespace orbent::win32 {
+
+namespace {
+
+// The longest path Windows allows, with room for its terminating zero.
+constexpr DWORD kPathBufferChars = 32768;
+
+}  // namespace
+
+void TForm1::FormCreate() {
+  controller_.FormCreate();
+  InstallTermsGate();
+}
+
+void TForm1::FormClose() { controller_.FormClose(); }
+
+void TForm1::Button1Click() { controller_.Button1Click(); }
+
+void TForm1::Button2Click() { controller_.Button2Click(); }
+
+void TForm1::Button3Click() { controller_.Button3Click(); }
+
+void TForm1::Button4Click() { controller_.Button4Click(); }
+
+void TForm1::Button5Click() { controller_.Button5Click(); }
+
+void TForm1::TakeDroppedFiles(HDROP drop) {
+  struct Finish {
+    HDROP drop;
+    ~Finish() { DragFinish(drop); }
+  } finish{drop};
+  if (!controller_.TakesDrop()) return;
+  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) != 1) return;
+  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length + 1, L'\0');
+  path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return;
+  controller_.DropRom(RomFileOf(path));
+}
+
+void TForm1::Image1MouseMove(int x, int y) {
+  RECT r;
+  GetWindowRect(Shape1, &r);
+  MapWindowPoints(nullptr, Image1, reinterpret_cast<POINT*>(&r), 2);
+  controller_.Image1MouseMove({r.left, r.top, r.right - r.left, r.bottom - r.top}, x, y);
+}
+
+void TForm1::Shape1MouseDown() { controller_.Shape1MouseDown(); }
+
+ui::RomFile TForm1::RomFileOf(const std::wstring& path) {
+  // The engine takes UTF-8, which cannot carry a lone surrogate. Such a name
+  // is shown with U+FFFD in its place, and the controller refuses it.
+  last_path_ = path;
+  std::optional<std::string> exact = Utf16ToUtf8(path);
+  if (!exact) return {Utf8ForDisplay(path), false};
+  return {std::move(*exact), true};
+}
+
+// --- ui::WindowView ------------------------------------------------------
+
+std::string TForm1::PageShown() const { return std::string(ActivePage()); }
+
+void TForm1::SetEnabled(std::string_view control, bool enabled) {
+  EnableWindow(Control(control), enabled ? TRUE : FALSE);
+}
+
+void TForm1::ShowRomPath(const std::string& path) {
+  const std::wstring shown = Wide(path);
+  SetWindowTextW(Edit1, shown.c_str());
+  // The caret after the last character keeps the file name in view.
+  const auto end = static_cast<WPARAM>(shown.size());
+  SendMessageW(Edit1, EM_SETSEL, end, static_cast<LPARAM>(end));
+  SendMessageW(Edit1, EM_SCROLLCARET, 0, 0);
+}
+
+void TForm1::ShowHotspot(bool shown) { ShowWindow(Shape1, shown ? SW_SHOWNA : SW_HIDE); }
+
+void TForm1::ShowMessage(std::string_view text) {
+  services_.ShowMessage(Form1.get(), WideWithWindowsLineBreaks(text));
+}
+
+void TForm1::ShowError(const std::exception& error) noexcept {
+  ShowErrorBox(services_, Form1.get(), error);
+}
+
+void TForm1::ShowUnknownError() noexcept { ShowUnknownErrorBox(services_, Form1.get()); }
+
+bool TForm1::OpenBrowser(std::string_view url) {
+  return services_.OpenUrl(Form1.get(), Wide(url));
+}
+
+std::optional<ui::RomFile> TForm1::ChooseFile() {
+  // The buffer holds the longest path Windows allows; it starts with the
+  // last chosen path, so the dialog opens in that file's folder with its
+  // name filled in.
+  std::wstring buffer = last_path_;
+  buffer.resize(kPathBufferChars, L'\0');
+  std::wstring filter = Wide(ui::kRomFilterText);
+  filter += L'\0';
+  filter += Wide(ui::kRomFilterPattern);
+  filter += L'\0';
+  const std::wstring title = Wide(ui::kOpenDialogTitle);
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = Form1.get();
+  dialog.lpstrFilter = filter.c_str();  // the string's own zero ends the list
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = kPathBufferChars;
+  dialog.lpstrTitle = title.c_str();
+  // No read-only box, resizable; a typed name of a missing file is accepted.
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  if (!services_.ChooseFile(dialog)) return std::nullopt;
+  return RomFileOf(buffer.c_str());
+}
+
+void TForm1::SetProgressMax(int32_t max) {
+  // The 32-bit range holds positions beyond 65,535. The job holds the UI
+  // thread, so each change is painted at once.
+  SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, max);
+  UpdateWindow(ProgressBar1);
+}
+
+void TForm1::SetProgressPosition(int32_t position) {
+  SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  UpdateWindow(ProgressBar1);
+}
+
+}  // namespace orbent::win32

@@ -1,0 +1,273 @@
+#include "Unit1.h"
+// Needs windows.h first.
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "dpi.h"
+#include "window_errors.h"
+
+// The window procedures: what each message does, the dialog keys, painting
+// and the terms gate's scroll test.
+
+namespace orbent::win32 {
+
+namespace {
+
+constexpr const wchar_t* kGateOwnerProperty = L"OrbentPatcher.Form1";
+
+constexpr COLORREF kStandInColor = RGB(0xff, 0xe0, 0x82);
+
+bool IsMouseButtonDown(UINT message) {
+  return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
+         message == WM_MBUTTONDOWN || message == WM_XBUTTONDOWN;
+}
+
+// Bit 30 of a key message's lParam: the key was already down, so this
+// WM_KEYDOWN is the keyboard's auto-repeat.
+bool IsAutoRepeat(const MSG& msg) { return (msg.lParam & (LPARAM{1} << 30)) != 0; }
+
+}  // namespace
+
+bool TForm1::PreTranslateMessage(MSG& msg) {
+  if (Form1 == nullptr) return false;
+  const HWND focus = GetFocus();
+  // Enter presses the focused button, as everywhere on Windows, though the
+  // window has no default button; once, however long it is held. (A button
+  // presses itself on Space's release, so Space's repeat never presses.) The
+  // dialog keys make a focused button the default one, which
+  // IsDialogMessageW would press on every repeat, so both kinds are taken
+  // here.
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && focus != nullptr &&
+      IsChild(Form1.get(), focus) &&
+      (SendMessageW(focus, WM_GETDLGCODE, 0, 0) &
+       (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON))) {
+    if (!IsAutoRepeat(msg)) SendMessageW(focus, BM_CLICK, 0, 0);
+    return true;
+  }
+  // The captions have no mnemonics, so characters go straight to the
+  // control. (Wine's search for a mnemonic never ends over nested control
+  // parents such as the notebook's pages.)
+  if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) return false;
+  return IsDialogMessageW(Form1.get(), &msg) != FALSE;
+}
+
+LRESULT CALLBACK TForm1::FormWndProc(HWND window, UINT message, WPARAM wparam,
+                                     LPARAM lparam) noexcept {
+  if (message == WM_NCCREATE) {
+    auto* form =
+        static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    form->Form1.reset(window);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  TForm1* form = FromWindow(window);
+  if (form == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+  return form->HandleFormMessage(message, wparam, lparam);
+}
+
+LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND: {
+      if (HIWORD(wparam) != BN_CLICKED) break;
+      const auto button = reinterpret_cast<HWND>(lparam);
+      if (button == Button1)
+        RunHandler([this] { Button1Click(); });
+      else if (button == Button2)
+        RunHandler([this] { Button2Click(); });
+      else if (button == Button3)
+        RunHandler([this] { Button3Click(); });
+      else if (button == Button4)
+        RunHandler([this] { Button4Click(); });
+      else if (button == Button5)
+        RunHandler([this] { Button5Click(); });
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return reinterpret_cast<LRESULT>(
+          ControlColor(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam)));
+    case WM_ACTIVATE:
+      RunHandler([this, wparam] {
+        if (LOWORD(wparam) == WA_INACTIVE) {
+          const HWND focus = GetFocus();
+          if (focus != nullptr && IsChild(Form1.get(), focus)) focus_ = focus;
+        } else {
+          // The focus goes back where it was, or at first to the terms pane.
+          if (focus_ == nullptr || !IsWindowEnabled(focus_)) {
+            focus_ = FirstControlInTabOrder(active_page_);
+          }
+          if (focus_ != nullptr) SetFocus(focus_);
+        }
+      });
+      return 0;
+    case WM_DROPFILES:
+      RunHandler([this, wparam] { TakeDroppedFiles(reinterpret_cast<HDROP>(wparam)); });
+      return 0;
+    case WM_DPICHANGED:
+      RunHandler([this, wparam, lparam] {
+        ApplyDpi(LOWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+      });
+      return 0;
+    case WM_CLOSE:
+      RunHandler([this] { FormClose(); });
+      DestroyWindow(Form1.get());
+      return 0;
+    case WM_NCDESTROY: {
+      // Windows destroys the window; the object lets go of it.
+      HWND window = Form1.release();
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      return DefWindowProcW(window, message, wparam, lparam);
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(Form1.get(), message, wparam, lparam);
+}
+
+HBRUSH TForm1::ControlColor(HDC dc, HWND control) {
+  if (control == Label2) {
+    SetBkColor(dc, kStandInColor);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetDCBrushColor(dc, kStandInColor);
+    return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+  }
+  // Everything on the white panel, the read-only Edit1 included, is white.
+  SetBkColor(dc, RGB(0xff, 0xff, 0xff));
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+}
+
+LRESULT CALLBACK TForm1::PageWndProc(HWND window, UINT message, WPARAM wparam,
+                                     LPARAM lparam) noexcept {
+  // The notebook and its pages only hold controls: what the controls tell
+  // their parent goes on to the window.
+  TForm1* form = FormOfChild(window, message, lparam);
+  if (form != nullptr && (message == WM_COMMAND || message == WM_CTLCOLORSTATIC ||
+                          message == WM_CTLCOLORBTN || message == WM_CTLCOLOREDIT)) {
+    return SendMessageW(form->Form1.get(), message, wparam, lparam);
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void TForm1::PaintPicture(HWND window, int left, int top, bool framed) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  if (background_ != nullptr) {
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, background_.get());
+    RECT client;
+    GetClientRect(window, &client);
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory, left, top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+  if (framed) {
+    // Shape1: a black frame, one pixel wide at 96 DPI, over the picture.
+    RECT frame;
+    GetClientRect(window, &frame);
+    const int pen = std::max(1, Scale(1, dpi_));
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (int i = 0; i < pen; ++i) {
+      FrameRect(dc, &frame, black);
+      InflateRect(&frame, -1, -1);
+    }
+  }
+  EndPaint(window, &paint);
+}
+
+LRESULT CALLBACK TForm1::PictureWndProc(HWND window, UINT message, WPARAM wparam,
+                                        LPARAM lparam) noexcept {
+  TForm1* form = FormOfChild(window, message, lparam);
+  if (form == nullptr) {
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT covers everything
+    case WM_PAINT:
+      form->PaintPicture(window, 0, 0, false);
+      return 0;
+    case WM_MOUSEMOVE: {
+      const int x = GET_X_LPARAM(lparam);
+      const int y = GET_Y_LPARAM(lparam);
+      form->RunHandler([form, x, y] { form->Image1MouseMove(x, y); });
+      return 0;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_XBUTTONUP:
+      if ((wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2)) ==
+          0) {
+        ReleaseCapture();
+      }
+      return message == WM_XBUTTONUP ? TRUE : 0;
+    default:
+      // A press on the picture keeps the pointer's moves on it until every
+      // button is up, so the frame follows a drag that enters the hotspot.
+      if (IsMouseButtonDown(message)) {
+        SetCapture(window);
+        return message == WM_XBUTTONDOWN ? TRUE : 0;
+      }
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK TForm1::ShapeWndProc(HWND window, UINT message, WPARAM wparam,
+                                      LPARAM lparam) noexcept {
+  TForm1* form = FormOfChild(window, message, lparam);
+  if (form == nullptr) {
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  if (message == WM_ERASEBKGND) return 1;
+  if (message == WM_PAINT) {
+    RECT r;
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, form->Image1, reinterpret_cast<POINT*>(&r), 2);
+    form->PaintPicture(window, r.left, r.top, true);
+    return 0;
+  }
+  if (IsMouseButtonDown(message)) {
+    // Any button counts; without CS_DBLCLKS each press of a double-click is
+    // a press of its own.
+    form->RunHandler([form] { form->Shape1MouseDown(); });
+    return message == WM_XBUTTONDOWN ? TRUE : 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK TForm1::RichEdit1WndProcEntry(HWND pane, UINT message, WPARAM wparam,
+                                               LPARAM lparam) noexcept {
+  auto* form = static_cast<TForm1*>(GetPropW(pane, kGateOwnerProperty));
+  if (message == WM_NCDESTROY) RemovePropW(pane, kGateOwnerProperty);
+  return form->RichEdit1WndProc(pane, message, wparam, lparam);
+}
+
+void TForm1::InstallTermsGate() {
+  // The terms gate goes in front of the pane's own window procedure.
+  SetPropW(RichEdit1, kGateOwnerProperty, this);
+  OldRichEdit1WndProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      RichEdit1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RichEdit1WndProcEntry)));
+  TermsScrollInfo.cbSize = sizeof TermsScrollInfo;
+  TermsScrollInfo.fMask = SIF_ALL;
+}
+
+LRESULT TForm1::RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM lparam) {
+  const LRESULT result =
+      CallWindowProcW(OldRichEdit1WndProc, pane, message, wparam, lparam);
+  if (!controller_.TermsGateWaiting()) return result;
+  // The thumb has reached the end of its track. Asked in the scroll bar's
+  // own units rather than in pixels: Wine's GetScrollBarInfo reports the
+  // thumb's length as the arrow button's, and rich edit controls differ on
+  // whether the last position is nMax - nPage or one more.
+  GetScrollInfo(pane, SB_VERT, &TermsScrollInfo);
+  if (TermsScrollInfo.nMax > TermsScrollInfo.nMin && TermsScrollInfo.nPage > 0 &&
+      TermsScrollInfo.nPos + static_cast<int>(TermsScrollInfo.nPage) >=
+          TermsScrollInfo.nMax) {
+    controller_.TermsScrolledToEnd();
+  }
+  return result;
+}
+
+}  // namespace orbent::win32

@@ -1,0 +1,218 @@
+#include "window_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "homepage_url.h"
+#include "orbent/patch_job.h"
+#include "page_flow.h"
+#include "test_support.h"
+#include "window_texts.h"
+
+namespace orbent::ui {
+namespace {
+
+// A window that records what it is asked, one line a call, and answers the
+// dialog and the browser as the case says.
+class FakeView final : public WindowView {
+ public:
+  std::vector<std::string> log;
+  std::string page = std::string(kTermsPage);
+  std::optional<RomFile> chosen;  // the dialog's answer; nullopt: cancelled
+  bool browser_starts = true;
+
+  void ShowPage(std::string_view caption) override {
+    page = caption;
+    log.push_back("page " + page);
+  }
+  std::string PageShown() const override { return page; }
+  void SetEnabled(std::string_view control, bool enabled) override {
+    log.push_back(std::string(enabled ? "enable " : "disable ") + std::string(control));
+  }
+  void ShowRomPath(const std::string& path) override { log.push_back("edit " + path); }
+  void ShowHotspot(bool shown) override {
+    log.push_back(shown ? "hotspot shown" : "hotspot hidden");
+  }
+  void ShowMessage(std::string_view text) override {
+    log.push_back("message " + std::string(text));
+  }
+  void ShowError(const std::exception& error) noexcept override {
+    log.push_back(std::string("error ") + error.what());
+  }
+  void ShowUnknownError() noexcept override { log.push_back("unknown error"); }
+  void Close() override { log.push_back("close"); }
+  bool OpenBrowser(std::string_view url) override {
+    log.push_back("browser " + std::string(url));
+    return browser_starts;
+  }
+  std::optional<RomFile> ChooseFile() override {
+    log.push_back("dialog");
+    return chosen;
+  }
+  void SetProgressMax(int32_t) override { ++progress_calls; }
+  void SetProgressPosition(int32_t) override { ++progress_calls; }
+  int progress_calls = 0;
+};
+
+using Step = std::function<void(WindowController&, FakeView&)>;
+
+struct Case {
+  const char* name;
+  std::vector<Step> steps;
+  std::vector<std::string> expected;
+};
+
+const std::string kTerms(kTermsPage);
+const std::string kNotice(kNoticePage);
+const std::string kPatch(kPatchPage);
+
+Step Do(void (WindowController::*handler)()) {
+  return [handler](WindowController& c, FakeView&) { (c.*handler)(); };
+}
+Step OnPage(const std::string& caption) {
+  return [caption](WindowController&, FakeView& v) { v.page = caption; };
+}
+Step Choose(std::optional<RomFile> rom) {
+  return [rom](WindowController& c, FakeView& v) {
+    v.chosen = rom;
+    c.Button4Click();
+  };
+}
+Step Drop(RomFile rom) {
+  return [rom](WindowController& c, FakeView&) { c.DropRom(rom); };
+}
+
+TEST(WindowControllerTest, DoesWhatEachEventAsks) {
+  const std::string bad_name = "C:/롬/\xEF\xBF\xBD.gba";
+  const Case cases[] = {
+      {"the window opens on the terms",
+       {Do(&WindowController::FormCreate)},
+       {"page " + kTerms}},
+      {"Agree, then OK, walks to the patch page",
+       {Do(&WindowController::Button1Click), Do(&WindowController::Button3Click)},
+       {"page " + kNotice, "page " + kPatch}},
+      {"Disagree closes", {Do(&WindowController::Button2Click)}, {"close"}},
+      {"the terms' end enables Agree and Disagree once",
+       {Do(&WindowController::TermsScrolledToEnd),
+        Do(&WindowController::TermsScrolledToEnd)},
+       {"enable Button1", "enable Button2"}},
+      {"the terms' end changes nothing once the window closes",
+       {Do(&WindowController::FormClose), Do(&WindowController::TermsScrolledToEnd)},
+       {}},
+      {"a chosen ROM shows and enables Patch",
+       {Choose(RomFile{"/roms/a.gba"})},
+       {"dialog", "edit /roms/a.gba", "enable Button5"}},
+      {"a cancelled dialog changes nothing", {Choose(std::nullopt)}, {"dialog"}},
+      {"a name the engine cannot be given is shown and refused",
+       {Choose(RomFile{bad_name, false})},
+       {"dialog", "edit " + bad_name, "disable Button5",
+        "message " + std::string(kUnusableNameMessage)}},
+      {"a drop on the patch page is taken",
+       {OnPage(kPatch), Drop(RomFile{"/roms/b.gba"})},
+       {"edit /roms/b.gba", "enable Button5"}},
+      {"a drop on the terms is ignored",
+       {OnPage(kTerms), Drop(RomFile{"/roms/b.gba"})},
+       {}},
+      {"a drop on the notice is ignored",
+       {OnPage(kNotice), Drop(RomFile{"/roms/b.gba"})},
+       {}},
+      {"the hotspot's frame follows the pointer strictly inside",
+       {[](WindowController& c, FakeView&) {
+         c.Image1MouseMove({10, 20, 30, 40}, 11, 21);
+         c.Image1MouseMove({10, 20, 30, 40}, 10, 21);
+       }},
+       {"hotspot shown", "hotspot hidden"}},
+      {"the hotspot opens the homepage",
+       {Do(&WindowController::Shape1MouseDown)},
+       {"browser " + std::string(HomepageUrl)}},
+      {"no browser: a message",
+       {[](WindowController& c, FakeView& v) {
+         v.browser_starts = false;
+         c.Shape1MouseDown();
+       }},
+       {"browser " + std::string(HomepageUrl),
+        "message " + std::string(kBrowserFailedMessage)}},
+      {"a failing handler ends in the error box",
+       {[](WindowController& c, FakeView&) {
+         c.Run([&c] {
+           c.Button1Click();
+           throw std::runtime_error("읽을 수 없습니다");
+         });
+       }},
+       {"page " + kNotice, "error 읽을 수 없습니다"}},
+      {"a failure without a message ends in the error box too",
+       {[](WindowController& c, FakeView&) { c.Run([] { throw 7; }); }},
+       {"unknown error"}},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    FakeView view;
+    WindowController controller(view);
+    for (const Step& step : test_case.steps) step(controller, view);
+    EXPECT_EQ(view.log, test_case.expected);
+  }
+}
+
+TEST(WindowControllerTest, PatchOutcomesDecideWhetherTheWindowStays) {
+  struct PatchCase {
+    const char* name;
+    const char* title;    // the ROM's header title
+    bool output_blocked;  // a folder where the patched copy goes
+    bool closes;
+    bool error;
+  };
+  const PatchCase cases[] = {
+      {"Finished: Patch disabled and the window closes", "MARLOCKVESTA", false, true,
+       false},
+      {"WrongRom: the window stays", "SOMEOTHERGAME", false, false, false},
+      {"a failed job: the error box, and the window stays", "MARLOCKVESTA", true, false,
+       true},
+  };
+  for (const PatchCase& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    testing::ScratchDir work;
+    testing::ScratchDir tmp;
+    testing::TmpDirOverride tmp_override{tmp.path()};
+    const std::string rom = work / "롬.gba";
+    testing::WriteFile(rom, testing::MakeRom(test_case.title, 8 * 1024 * 1024));
+    if (test_case.output_blocked) {
+      std::filesystem::create_directory(
+          testing::PathOf(work / std::string(PatchedRomFileName)));
+    }
+    FakeView view;
+    WindowController controller(view);
+    view.page = kPatch;
+    controller.DropRom(RomFile{rom});
+    view.log.clear();
+
+    controller.Run([&controller] { controller.Button5Click(); });
+
+    const std::vector<std::string>& log = view.log;
+    const bool closed = !log.empty() && log.back() == "close";
+    EXPECT_EQ(closed, test_case.closes);
+    if (test_case.closes) {
+      ASSERT_GE(log.size(), 2u);
+      EXPECT_EQ(log[log.size() - 2], "disable Button5");
+    }
+    EXPECT_EQ(!log.empty() && log.back().starts_with("error "), test_case.error);
+    if (!test_case.error) {
+      // The job tells the user its outcome, with its own message.
+      EXPECT_EQ(std::count_if(
+                    log.begin(), log.end(),
+                    [](const std::string& line) { return line.starts_with("message "); }),
+                1);
+    }
+    EXPECT_EQ(controller.RomPath(), rom);
+  }
+}
+
+}  // namespace
+}  // namespace orbent::ui
