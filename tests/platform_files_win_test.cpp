@@ -163,6 +163,14 @@ TEST_F(WindowsJobTest, AnOutputOtherProgramsHaveOpenIsAClearError) {
   const std::string in_use =
       "\"" + output_path() +
       "\" 파일을 바꿀 수 없습니다: 다른 프로그램이 파일을 사용하고 있습니다";
+  auto expect_refused_as_in_use = [&] {
+    try {
+      RunPatchJobDetailed(rom_path(), progress_, messages_);
+      ADD_FAILURE() << "an output in use was replaced";
+    } catch (const IoError& e) {
+      EXPECT_EQ(std::string(e.what()), in_use);
+    }
+  };
   const struct {
     const char* name;
     DWORD sharing;
@@ -183,12 +191,7 @@ TEST_F(WindowsJobTest, AnOutputOtherProgramsHaveOpenIsAClearError) {
           return 0;
         });
     progress_ = {};
-    try {
-      RunPatchJobDetailed(rom_path(), progress_, messages_);
-      ADD_FAILURE() << "an output in use was replaced";
-    } catch (const IoError& e) {
-      EXPECT_EQ(std::string(e.what()), in_use);
-    }
+    expect_refused_as_in_use();
     platform::SetFaultHookForTesting({});
     EXPECT_EQ(operations, std::vector<std::string>{});
     EXPECT_EQ(progress_.maxima, std::vector<int32_t>{});
@@ -208,12 +211,7 @@ TEST_F(WindowsJobTest, AnOutputOtherProgramsHaveOpenIsAClearError) {
     }
     return 0;
   });
-  try {
-    RunPatchJobDetailed(rom_path(), progress_, messages_);
-    ADD_FAILURE() << "an output in use was replaced";
-  } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()), in_use);
-  }
+  expect_refused_as_in_use();
   platform::SetFaultHookForTesting({});
   ASSERT_TRUE(late && late->valid());
   late.reset();

@@ -11,6 +11,7 @@
 #include "output_clash.h"
 #include "orbent/patch_store.h"
 #include "platform_files.h"
+#include "rom_title_of_file.h"
 #include "orbent/rom_title.h"
 
 namespace orbent {
@@ -85,9 +86,7 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
     // The first window has been read from the ROM as opened; a change made
     // before that shows in this later read too. The ROM is read rather than
     // the image, whose target may cut the header.
-    uint8_t field[kRomTitleLength];
-    result.found_title =
-        TitleFromField(std::span(field, rom.ReadAt(kRomTitleOffset, field)));
+    result.found_title = ReadRomTitle(rom);
     swapped = result.found_title != ExpectedRomTitle;
     if (!swapped) {
       WriteRecords(image, patch_bytes, progress);

@@ -159,6 +159,16 @@ HANDLE OpenForAttributes(const std::wstring& wide) {
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// The same for a path the user gave; an invalid handle also when the path
+// cannot name a file at all (not UTF-8, too long), which is no file there.
+HANDLE OpenPathForAttributes(const std::string& path) {
+  try {
+    return OpenForAttributes(WidePath(path, FileAction::kOpen));
+  } catch (const IoError&) {
+    return INVALID_HANDLE_VALUE;
+  }
+}
+
 // A security descriptor that lets the current user alone in: protected from
 // what the parent directory would hand down, and handed down itself to what
 // is made inside.
@@ -529,13 +539,7 @@ std::string GetTempDirectory() {
 namespace platform {
 
 bool IsRegularFile(const std::string& path) {
-  std::optional<std::wstring> wide;
-  try {
-    wide = WidePath(path, FileAction::kOpen);
-  } catch (const IoError&) {
-    return false;  // a name that cannot be a file's is no regular file
-  }
-  Handle handle(OpenForAttributes(*wide));
+  Handle handle(OpenPathForAttributes(path));
   BY_HANDLE_FILE_INFORMATION info;
   return handle.valid() && ::GetFileType(handle.get()) == FILE_TYPE_DISK &&
          ::GetFileInformationByHandle(handle.get(), &info) &&
@@ -543,13 +547,7 @@ bool IsRegularFile(const std::string& path) {
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
-  std::optional<std::wstring> wide;
-  try {
-    wide = WidePath(path, FileAction::kOpen);
-  } catch (const IoError&) {
-    return std::nullopt;
-  }
-  Handle handle(OpenForAttributes(*wide));
+  Handle handle(OpenPathForAttributes(path));
   BY_HANDLE_FILE_INFORMATION info;
   if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) {
     return std::nullopt;
@@ -558,13 +556,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 }
 
 std::optional<std::string> ResolvedPath(const std::string& path) {
-  std::optional<std::wstring> wide;
-  try {
-    wide = WidePath(path, FileAction::kOpen);
-  } catch (const IoError&) {
-    return std::nullopt;
-  }
-  Handle handle(OpenForAttributes(*wide));
+  Handle handle(OpenPathForAttributes(path));
   if (!handle.valid()) return std::nullopt;
   DWORD needed =
       ::GetFinalPathNameByHandleW(handle.get(), nullptr, 0, FILE_NAME_NORMALIZED);

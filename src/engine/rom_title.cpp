@@ -5,6 +5,7 @@
 
 #include "orbent/errors.h"
 #include "platform_files.h"
+#include "rom_title_of_file.h"
 
 namespace orbent {
 
@@ -16,11 +17,14 @@ std::string TitleFromField(std::span<const uint8_t> field) {
   return title;
 }
 
-std::string ReadRomTitleOrThrow(const std::string& path) {
-  platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(path);
+std::string ReadRomTitle(const platform::ReadOnlyFile& file) {
   std::array<uint8_t, kRomTitleLength> field{};
   size_t got = file.ReadAt(kRomTitleOffset, field);
   return TitleFromField(std::span(field).first(got));
+}
+
+std::string ReadRomTitleOrThrow(const std::string& path) {
+  return ReadRomTitle(platform::ReadOnlyFile::Open(path));
 }
 
 std::string ReadRomTitle(const std::string& path) {
