@@ -19,8 +19,8 @@
 #include "orbent/apply_patch.h"
 #include "orbent/patch_job.h"
 #include "orbent/patch_store.h"
-#include "rom_builder.h"
 #include "orbent/sinks.h"
+#include "rom_builder.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ class Workspace {
     dir_ = ::mkdtemp(pattern.data());
     std::vector<uint8_t> rom = orbent::fixtures::MakeRom("MARLOCKVESTA", kRomSize);
     std::ofstream(rom_path(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
+        .write(reinterpret_cast<const char*>(rom.data()),
+               static_cast<std::streamsize>(rom.size()));
     orbent::ExtractResourceToFile("CPF", "PATCH", patch_path());
   }
   ~Workspace() { fs::remove_all(dir_); }

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "cpf_reference.h"
 #include "orbent/apply_patch.h"
 #include "orbent/cpf_patch.h"
 #include "orbent/errors.h"
-#include "cpf_reference.h"
 #include "orbent/sinks.h"
 
 namespace {

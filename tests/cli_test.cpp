@@ -17,14 +17,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
-#include <string>
 #include <vector>
 
+#include "orbent/build_info.h"
 #include "orbent/errors.h"
 #include "orbent/patch_job.h"
-#include "orbent/build_info.h"
 #include "orbent/patch_store.h"
 #include "test_support.h"
 #ifdef _WIN32
@@ -45,15 +45,15 @@ struct RunResult {
 };
 
 // What a build with the generated stand-in patch prints before it patches.
-const std::string kStandInWarning =
-    std::string("orbent-patch: ") + kStandInNotice + "\n";
+const std::string kStandInWarning = std::string("orbent-patch: ") + kStandInNotice + "\n";
 
 // Runs orbent-patch with `args`; `in_child` runs in the child just before the
 // program starts (to set limits or the user; POSIX only).
 RunResult RunCli(const std::vector<std::string>& args, const testing::ScratchDir& scratch,
                  const std::function<void()>& in_child = {},
                  const std::string& exe_path = ORBENT_PATCH_EXE) {
-  testing::ProgramResult run = testing::RunProgram(exe_path, args, scratch.path(), in_child);
+  testing::ProgramResult run =
+      testing::RunProgram(exe_path, args, scratch.path(), in_child);
   RunResult result{run.exit_code, run.out, run.err};
   if (result.err.starts_with(kStandInWarning)) {
     result.err.erase(0, kStandInWarning.size());
@@ -123,7 +123,11 @@ TEST_F(CliTest, UsageAndInformation) {
       {"no ROM", {}, 2, "", "패치할 롬파일을 지정해 주십시오 (--help 참고)"},
       {"unknown option", {"--frobnicate"}, 2, "", "frobnicate"},
       {"two ROMs", {"a.gba", "b.gba"}, 2, "", ""},
-      {"--info with a ROM", {"--info", "a.gba"}, 2, "", "--info에는 롬파일을 지정하지 않습니다"},
+      {"--info with a ROM",
+       {"--info", "a.gba"},
+       2,
+       "",
+       "--info에는 롬파일을 지정하지 않습니다"},
       {"help", {"--help"}, 0, "0  patched (or --help, --version, --info done)", ""},
       {"version", {"--version"}, 0, "orbent-patch 0.9.0", ""},
       {"info", {"--info"}, 0, "records: ", ""},
@@ -146,7 +150,7 @@ TEST_F(CliTest, StandInBuildSaysSoWhereverTheUserLooks) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    bool warns;            // the warning on stderr before patching
+    bool warns;             // the warning on stderr before patching
     const char* in_stdout;  // "" for nothing to look for
   };
   std::string small = io_ / "small.cpf";
@@ -154,7 +158,10 @@ TEST_F(CliTest, StandInBuildSaysSoWhereverTheUserLooks) {
   const Case cases[] = {
       {"patching with the built-in patch", {dir_ / "demo.gba"}, true, "패치 성공"},
       {"wrong ROM with the built-in patch", {dir_ / "other.gba"}, true, ""},
-      {"patching with another patch", {"--patch", small, dir_ / "demo.gba"}, false, "패치 성공"},
+      {"patching with another patch",
+       {"--patch", small, dir_ / "demo.gba"},
+       false,
+       "패치 성공"},
       {"--version", {"--version"}, false, kStandInNotice},
       {"--info", {"--info"}, false, kStandInNotice},
   };
@@ -224,7 +231,11 @@ TEST_F(CliTest, NamesThatATerminalWouldObeyAreShownEscaped) {
       {"an escape sequence that sets the title and clears the screen",
        "a\x1B]0;pwned\x07\x1B[2J", "a\\x1B]0;pwned\\x07\\x1B[2J"},
       {"a line break and a carriage return", "one\ntwo\rthree", "one\\x0Atwo\\x0Dthree"},
-      {"a C1 control (CSI)", "c\xC2\x9B" "31m", "c\\xC2\\x9B" "31m"},
+      {"a C1 control (CSI)",
+       "c\xC2\x9B"
+       "31m",
+       "c\\xC2\\x9B"
+       "31m"},
       {"an old CP949 name, not UTF-8", "\xB1\xE8\xB9\xDA", "\\xB1\\xE8\\xB9\\xDA"},
       {"Korean and punctuation as they are", "한글 [1] (2)", "한글 [1] (2)"},
   };
@@ -237,7 +248,8 @@ TEST_F(CliTest, NamesThatATerminalWouldObeyAreShownEscaped) {
 
     RunResult patched = RunCli({rom}, io_);
     EXPECT_EQ(patched.exit_code, 0) << patched.err;
-    EXPECT_EQ(patched.out, "패치 성공\n" + dir_.path() + c.shown + "/모라비네 (K) [v0.9].gba\n");
+    EXPECT_EQ(patched.out,
+              "패치 성공\n" + dir_.path() + c.shown + "/모라비네 (K) [v0.9].gba\n");
 
     // An error names the path the same way: a folder where the output goes.
     fs::remove(testing::PathOf(folder + "/모라비네 (K) [v0.9].gba"));
@@ -270,7 +282,8 @@ TEST_F(CliTest, RomReachedThroughTheKernelsFoldersIsRefused) {
                          DescribeFault(FileFault::kPseudoFileSystem) + "\n");
     EXPECT_FALSE(testing::Exists(folder + std::string(PatchedRomFileName)));
   }
-  EXPECT_EQ(testing::ListDir(dir_.path()), (std::vector<std::string>{"demo.gba", "other.gba"}));
+  EXPECT_EQ(testing::ListDir(dir_.path()),
+            (std::vector<std::string>{"demo.gba", "other.gba"}));
 }
 #endif
 
@@ -282,12 +295,14 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
   std::string odd_title = io_ / "odd.gba";
   testing::WriteFile(odd_title, testing::MakeRom("MARLOCK\xE9\"\x7F", 4096));
   std::string fifo = testing::MakeNonRegularFile(io_);
-  testing::WriteFile(dir_ / "모라비네 (K) [v0.9].gba", testing::MakeRom("MARLOCKVESTA", 4096));
+  testing::WriteFile(dir_ / "모라비네 (K) [v0.9].gba",
+                     testing::MakeRom("MARLOCKVESTA", 4096));
   // A patch where the output goes, in other letter case (the same file on a
   // case-insensitive disk).
   std::string beside_patch = dir_ / "patch beside" + testing::kSeparator;
   fs::create_directory(testing::PathOf(beside_patch));
-  testing::WriteFile(beside_patch + "모라비네 (K) [V0.9].GBA", testing::MakeCpf(4096, {}));
+  testing::WriteFile(beside_patch + "모라비네 (K) [V0.9].GBA",
+                     testing::MakeCpf(4096, {}));
   testing::WriteFile(beside_patch + "demo.gba", testing::MakeRom("MARLOCKVESTA", 4096));
   std::string dash_rom = dir_ / "-dash [1].gba";
   testing::WriteFile(dash_rom, testing::MakeRom("MARLOCKVESTA", 4096));
@@ -318,12 +333,14 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
        {dir_ / "nope.gba"},
        3,
        "",
-       "orbent-patch: \"" + (dir_ / "nope.gba") + "\" 파일을 열 수 없습니다: 파일이나 폴더가 없습니다\n"},
+       "orbent-patch: \"" + (dir_ / "nope.gba") +
+           "\" 파일을 열 수 없습니다: 파일이나 폴더가 없습니다\n"},
       {"directory as the ROM",
        {dir_.path()},
        3,
        "",
-       "orbent-patch: \"" + dir_.path() + "\" 파일을 열 수 없습니다: 일반 파일이 아닙니다\n"},
+       "orbent-patch: \"" + dir_.path() +
+           "\" 파일을 열 수 없습니다: 일반 파일이 아닙니다\n"},
       {"FIFO or device as the ROM",
        {fifo},
        3,
@@ -351,13 +368,15 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
        3,
        "",
        "orbent-patch: \"" + zip +
-           "\" 패치 파일을 사용할 수 없습니다: CPF 패치가 아닙니다 (\"CPF#\"로 시작하지 않습니다)\n"},
+           "\" 패치 파일을 사용할 수 없습니다: CPF 패치가 아닙니다 (\"CPF#\"로 시작하지 "
+           "않습니다)\n"},
       {"not a CPF patch for --info",
        {"--info", "--patch", zip},
        3,
        "",
        "orbent-patch: \"" + zip +
-           "\" 패치 파일을 사용할 수 없습니다: CPF 패치가 아닙니다 (\"CPF#\"로 시작하지 않습니다)\n"},
+           "\" 패치 파일을 사용할 수 없습니다: CPF 패치가 아닙니다 (\"CPF#\"로 시작하지 "
+           "않습니다)\n"},
       {"FIFO or device as the patch",
        {"--patch", fifo, dir_ / "demo.gba"},
        3,
@@ -377,7 +396,8 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
        {"--patch", io_ / "none.cpf", dir_ / "demo.gba"},
        3,
        "",
-       "orbent-patch: \"" + (io_ / "none.cpf") + "\" 파일을 열 수 없습니다: 파일이나 폴더가 없습니다\n"},
+       "orbent-patch: \"" + (io_ / "none.cpf") +
+           "\" 파일을 열 수 없습니다: 파일이나 폴더가 없습니다\n"},
       {"ROM name starting with a dash",
        {"--", dash_rom},
        0,
@@ -433,21 +453,24 @@ TEST_F(CliTest, MessagesThatCannotBeWritten) {
     std::string err;
   };
   const Case cases[] = {
-      {"reader went away", [] {
+      {"reader went away",
+       [] {
          int pipe_fds[2];
          if (::pipe(pipe_fds) != 0) ::_exit(125);
          ::close(pipe_fds[0]);
          ::dup2(pipe_fds[1], STDOUT_FILENO);
        },
        0, "", ""},
-      {"disk full behind a redirection", [] {
+      {"disk full behind a redirection",
+       [] {
          int full = ::open("/dev/full", O_WRONLY);
          if (full < 0) ::_exit(125);
          ::dup2(full, STDOUT_FILENO);
        },
        3, "", "orbent-patch: 메시지를 쓸 수 없습니다: No space left on device\n"},
       // The stand-in notice is only a notice: the job's status is its own.
-      {"stderr on a full disk", [] {
+      {"stderr on a full disk",
+       [] {
          int full = ::open("/dev/full", O_WRONLY);
          if (full < 0) ::_exit(125);
          ::dup2(full, STDERR_FILENO);
@@ -455,13 +478,15 @@ TEST_F(CliTest, MessagesThatCannotBeWritten) {
        0, patched, ""},
       {"stderr closed", [] { ::close(STDERR_FILENO); }, 0, patched, ""},
       // No file of the job may take the numbers of the standard streams.
-      {"every standard stream closed", [] {
+      {"every standard stream closed",
+       [] {
          for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::close(fd);
        },
        0, "", ""},
   };
-  const Bytes expected = testing::ApplyByHand(testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE),
-                                              testing::ReadFile(dir_ / "demo.gba"));
+  const Bytes expected =
+      testing::ApplyByHand(testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE),
+                           testing::ReadFile(dir_ / "demo.gba"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ::unlink(output().c_str());
@@ -471,8 +496,9 @@ TEST_F(CliTest, MessagesThatCannotBeWritten) {
     EXPECT_EQ(r.err, c.err);
     // The output was written either way, and holds nothing but the image.
     EXPECT_TRUE(testing::ReadFile(output()) == expected);
-    EXPECT_EQ(testing::ListDir(dir_.path()),
-              (std::vector<std::string>{"demo.gba", "other.gba", "모라비네 (K) [v0.9].gba"}));
+    EXPECT_EQ(
+        testing::ListDir(dir_.path()),
+        (std::vector<std::string>{"demo.gba", "other.gba", "모라비네 (K) [v0.9].gba"}));
     EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
   }
 #endif
@@ -480,12 +506,13 @@ TEST_F(CliTest, MessagesThatCannotBeWritten) {
 
 TEST_F(CliTest, ReadOnlyEarlierOutputIsLeftAloneWithAnAccessError) {
   testing::WriteFile(output(), {1, 2, 3});
-  fs::permissions(testing::PathOf(output()), fs::perms::owner_read, fs::perm_options::replace);
+  fs::permissions(testing::PathOf(output()), fs::perms::owner_read,
+                  fs::perm_options::replace);
   RunResult r = RunCli({dir_ / "demo.gba"}, io_);
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "orbent-patch: \"" + output() + "\" 파일에 쓸 수 없습니다: 접근이 거부되었습니다\n");
+  EXPECT_EQ(r.err, "orbent-patch: \"" + output() +
+                       "\" 파일에 쓸 수 없습니다: 접근이 거부되었습니다\n");
   EXPECT_EQ(testing::ReadFile(output()), (Bytes{1, 2, 3}));
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
 }
@@ -507,7 +534,8 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
        [&] { fs::create_directory(testing::PathOf(output())); },
        {},
        dir_ / "demo.gba",
-       "orbent-patch: \"" + output() + "\" 파일을 바꿀 수 없습니다: 접근이 거부되었습니다\n"},
+       "orbent-patch: \"" + output() +
+           "\" 파일을 바꿀 수 없습니다: 접근이 거부되었습니다\n"},
       {"temp directory missing",
        [&] { tmp_for_case = std::make_unique<testing::TmpDirOverride>(missing_tmp); },
        {},

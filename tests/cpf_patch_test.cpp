@@ -80,10 +80,10 @@ TEST(ParseCpfTest, RefusesMalformedPatchesNamingFileAndFault) {
       {"record past target", MakeCpf(8, {{6, {1, 2, 3}}}), "목표 크기"},
       {"offset near 4 GiB", MakeCpf(8, {{0xFFFFFFFF, {1}}}), "목표 크기"},
       {"zero target", MakeCpf(0, {{0, {1}}}), "목표 크기"},
-      {"late bad record", MakeCpf(8, {{0, {1}}, {1, {2}}, {7, {3, 4}}}),
-       "목표 크기"},
+      {"late bad record", MakeCpf(8, {{0, {1}}, {1, {2}}, {7, {3, 4}}}), "목표 크기"},
       // A 12-byte file must not make anyone allocate or write 4 GiB.
-      {"target above the limit", MakeCpf(64 * 1024 * 1024 + 1, {}), "한도인 67108864바이트보다 큽니다"},
+      {"target above the limit", MakeCpf(64 * 1024 * 1024 + 1, {}),
+       "한도인 67108864바이트보다 큽니다"},
       {"target of 4 GiB", MakeCpf(0xFFFFFFFF, {}), "한도인 67108864바이트보다 큽니다"},
   };
   for (const MalformedCase& c : cases) {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "orbent/patch_job.h"
-#include "platform_files.h"
 #include "orbent/sinks.h"
+#include "platform_files.h"
 #include "utf16_win.h"
 
 namespace {

@@ -163,12 +163,14 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
        "\"" + kOut + R"(" 파일에 쓸 수 없습니다: 입출력 오류 5 \(Input/output error\))"},
       {"putting the output in place fails",
        [&](const std::string&) { return FailOn("commit", kOutput, EIO); },
-       "\"" + kOut + R"(" 파일을 바꿀 수 없습니다: 입출력 오류 5 \(Input/output error\))"},
+       "\"" + kOut +
+           R"(" 파일을 바꿀 수 없습니다: 입출력 오류 5 \(Input/output error\))"},
       {"putting the output in place fails on the hidden-name road",
        [&](const std::string&) {
          return Both(HiddenNameRoad(), FailOn("commit", kOutput, EIO));
        },
-       "\"" + kOut + R"(" 파일을 바꿀 수 없습니다: 입출력 오류 5 \(Input/output error\))"},
+       "\"" + kOut +
+           R"(" 파일을 바꿀 수 없습니다: 입출력 오류 5 \(Input/output error\))"},
       {"temporary patch cannot be created",
        [](const std::string&) { return FailOn("create", "marlock0.9.cpf", EACCES); },
        "\"" + kTempPatch + "\" 파일을 만들 수 없습니다: 접근이 거부되었습니다"},
@@ -178,8 +180,8 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
       {"too many open files",
        [&](const std::string&) { return FailOn("create", kOutput, EMFILE); },
        "\"" + kDir + "\" 폴더에 파일을 만들 수 없습니다: 열린 파일이 너무 많습니다"},
-      {"ROM cannot be read", [](const std::string& rom) { return FailOn("read", rom, EIO); },
-       ""},
+      {"ROM cannot be read",
+       [](const std::string& rom) { return FailOn("read", rom, EIO); }, ""},
       {"ROM is rewritten in place while it is copied",
        [&](const std::string& rom) {
          return DoBefore("create", kOutput, [rom] {
@@ -272,7 +274,8 @@ TEST_F(FaultTest, FileSizeLimitEndsAsDiskFull) {
       ::setrlimit(RLIMIT_FSIZE, &limit);
     });
     EXPECT_EQ(child.exit_code, 0);
-    EXPECT_EQ(child.report, "\"" + output_path() + "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다");
+    EXPECT_EQ(child.report, "\"" + output_path() +
+                                "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다");
     EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{kRomName});
     EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
   }
@@ -394,15 +397,18 @@ TEST_F(FaultTest, UnwritableTempDirectoryIsAnAccessErrorEvenForRoot) {
   ::chmod(tmp_.path().c_str(), 0555);
   testing::ChildResult child = testing::RunJobInChild(rom_path());
   EXPECT_EQ(child.exit_code, 0) << child.report;
-  EXPECT_EQ(child.report, "\"" + tmp_.path() + "\" 폴더에 임시 폴더를 만들 수 없습니다: 접근이 거부되었습니다");
+  EXPECT_EQ(child.report,
+            "\"" + tmp_.path() +
+                "\" 폴더에 임시 폴더를 만들 수 없습니다: 접근이 거부되었습니다");
   EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{kRomName});
 #endif
 }
 
 TEST_F(FaultTest, PlantedLinksInTheTempDirectoryAreNeverWrittenThrough) {
 #ifdef _WIN32
-  GTEST_SKIP() << "Wine, where this suite runs, makes no symbolic links for root; the "
-                  "Windows layer creates its files with CREATE_NEW, which never follows one";
+  GTEST_SKIP()
+      << "Wine, where this suite runs, makes no symbolic links for root; the "
+         "Windows layer creates its files with CREATE_NEW, which never follows one";
 #else
   // Someone else expects the patch under its old fixed name, or guesses at
   // the private directory's name.
@@ -422,14 +428,16 @@ TEST_F(FaultTest, PlantedLinksInTheTempDirectoryAreNeverWrittenThrough) {
 }
 
 TEST_F(FaultTest, UnusualNamesWork) {
-  const char* names[] = {
-      "롬 파일.gba", "  two  spaces  .gba", "[a] (b) {c}.gba", "-starts-with-dash.gba",
+  const char* names[] = {"롬 파일.gba",
+                         "  two  spaces  .gba",
+                         "[a] (b) {c}.gba",
+                         "-starts-with-dash.gba",
 #ifdef _WIN32
-      "it's 'quoted' & %PATH%.gba",  // a Windows name cannot hold '"'
+                         "it's 'quoted' & %PATH%.gba",  // a Windows name cannot hold '"'
 #else
-      "it's \"quoted\" & $HOME.gba",
+                         "it's \"quoted\" & $HOME.gba",
 #endif
-      "no extension"};
+                         "no extension"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     std::string sub = work_ / (std::string("dir ") + name);
@@ -457,7 +465,8 @@ TEST_F(FaultTest, VeryLongPaths) {
 #endif
   for (size_t length : lengths) {
     SCOPED_TRACE(length);
-    std::string deep = testing::DeepDirectory(work_ / (std::to_string(length) + "/"), length);
+    std::string deep =
+        testing::DeepDirectory(work_ / (std::to_string(length) + "/"), length);
     ASSERT_FALSE(deep.empty());
     testing::WriteFile(deep + "r.gba", rom_);
     EXPECT_EQ(RunPatchJobDetailed(deep + "r.gba", progress_, messages_).outcome,

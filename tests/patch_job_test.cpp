@@ -67,8 +67,7 @@ TEST_F(PatchJobTest, WritesThePatchedCopyBesideTheRom) {
   Bytes output = testing::ReadFile(output_path());
   EXPECT_EQ(output.size(), 12'582'912u);
   EXPECT_TRUE(output == testing::ApplyByHand(patch, rom_));
-  EXPECT_EQ(messages_.texts,
-            std::vector<std::string>{"패치 성공\n" + output_path()});
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"패치 성공\n" + output_path()});
 
   // Progress runs over the patch file: one position per record, each the
   // offset of the next record, ending at the end marker.
@@ -118,7 +117,8 @@ TEST_F(PatchJobTest, RomThatIsTheOutputIsRefusedAndKept) {
       {"a symbolic link to the output's name in other letter case",
        [this] {
          testing::WriteFile(work_ / "모라비네 (K) [V0.9].GBA", rom_);
-         fs::create_symlink(PathOf(work_ / "모라비네 (K) [V0.9].GBA"), PathOf(work_ / "link.gba"));
+         fs::create_symlink(PathOf(work_ / "모라비네 (K) [V0.9].GBA"),
+                            PathOf(work_ / "link.gba"));
          return work_ / "link.gba";
        },
        kRomIsOutputFileMessage},
@@ -201,7 +201,8 @@ TEST_F(PatchJobTest, NonRegularFilesAreNeverWaitedOn) {
     Run(options);
     ADD_FAILURE() << "a FIFO was taken as the patch";
   } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()), "\"" + fifo + "\" 파일을 열 수 없습니다: 일반 파일이 아닙니다");
+    EXPECT_EQ(std::string(e.what()),
+              "\"" + fifo + "\" 파일을 열 수 없습니다: 일반 파일이 아닙니다");
   }
   if (fifo.starts_with(work_.path())) fs::remove(PathOf(fifo));
   ExpectCleanAfterwards({kRomName});
@@ -225,7 +226,8 @@ TEST_F(PatchJobTest, AnotherPatchFileNeedsNoTempDirectoryButMustBeCpf) {
     Run(options);
     ADD_FAILURE() << "a zip was taken as the patch";
   } catch (const PatchFormatError& e) {
-    EXPECT_NE(std::string(e.what()).find("CPF 패치가 아닙니다"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("CPF 패치가 아닙니다"), std::string::npos)
+        << e.what();
   }
   EXPECT_EQ(testing::ReadFile(output_path()).size(), 1024u);
 }
@@ -242,7 +244,8 @@ TEST_F(PatchJobTest, OversizedPatchIsRefusedBeforeItIsRead) {
     Run(options);
     ADD_FAILURE() << "accepted";
   } catch (const PatchFormatError& e) {
-    EXPECT_NE(std::string(e.what()).find("한도인 134217728바이트보다 큽니다"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("한도인 134217728바이트보다 큽니다"),
+              std::string::npos)
         << e.what();
   }
   EXPECT_TRUE(progress_.maxima.empty());
@@ -276,8 +279,8 @@ TEST_F(PatchJobTest, WrongOrMissingRomWritesNothing) {
 TEST_F(PatchJobTest, ReadOnlyRomGivesAWritableOutput) {
   // On Windows the read-only attribute; the standard library shows it as
   // permission bits without write.
-  const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read |
-                              fs::perms::others_read;
+  const fs::perms kReadOnly =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   fs::permissions(PathOf(rom_path()), kReadOnly, fs::perm_options::replace);
   ASSERT_EQ(Run().outcome, PatchJobOutcome::Finished);
   EXPECT_NE(fs::status(PathOf(output_path())).permissions() & fs::perms::owner_write,
@@ -344,10 +347,11 @@ TEST_F(PatchJobTest, FailuresLeaveEarlierOutputAndNoTemporaryFiles) {
          fs::permissions(PathOf(output_path()), fs::perms::owner_read,
                          fs::perm_options::replace);
        },
-       [this] { Run(); }, "\"" + output_path() + "\" 파일에 쓸 수 없습니다: 접근이 거부되었습니다"},
+       [this] { Run(); },
+       "\"" + output_path() + "\" 파일에 쓸 수 없습니다: 접근이 거부되었습니다"},
       {"directory at the output name",
-       [this] { fs::create_directory(PathOf(output_path())); },
-       [this] { Run(); }, "\"" + output_path() + "\" 파일을 바꿀 수 없습니다: 접근이 거부되었습니다"},
+       [this] { fs::create_directory(PathOf(output_path())); }, [this] { Run(); },
+       "\"" + output_path() + "\" 파일을 바꿀 수 없습니다: 접근이 거부되었습니다"},
       {"damaged patch file",
        [&] {
          testing::WriteFile(output_path(), {7, 7});
@@ -391,8 +395,9 @@ TEST_F(PatchJobTest, MissingTempDirectoryIsAClearError) {
     Run();
     FAIL() << "no error";
   } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()), "\"" + (tmp_ / "not-there") + testing::kSeparator +
-                                         "\" 폴더에 임시 폴더를 만들 수 없습니다: 파일이나 폴더가 없습니다");
+    EXPECT_EQ(std::string(e.what()),
+              "\"" + (tmp_ / "not-there") + testing::kSeparator +
+                  "\" 폴더에 임시 폴더를 만들 수 없습니다: 파일이나 폴더가 없습니다");
   }
   ExpectCleanAfterwards({kRomName});
 }
@@ -406,8 +411,8 @@ TEST_F(PatchJobTest, UnwritableDirectoryIsAnAccessErrorEvenForRoot) {
   ::chmod(work_.path().c_str(), 0555);
   testing::ChildResult child = testing::RunJobInChild(rom_path());
   EXPECT_EQ(child.exit_code, 0) << child.report;
-  EXPECT_EQ(child.report,
-            "\"" + work_.path() + "\" 폴더에 파일을 만들 수 없습니다: 접근이 거부되었습니다");
+  EXPECT_EQ(child.report, "\"" + work_.path() +
+                              "\" 폴더에 파일을 만들 수 없습니다: 접근이 거부되었습니다");
   ExpectCleanAfterwards({kRomName});
 #endif
 }
@@ -419,8 +424,8 @@ TEST_F(PatchJobTest, RomPathWithoutDirectoryWritesIntoTheCurrentDirectory) {
   fs::current_path(saved);
   EXPECT_EQ(result.outcome, PatchJobOutcome::Finished);
   EXPECT_EQ(result.output_path, std::string(PatchedRomFileName));
-  EXPECT_EQ(messages_.texts, std::vector<std::string>{"패치 성공\n" +
-                                                      std::string(PatchedRomFileName)});
+  EXPECT_EQ(messages_.texts,
+            std::vector<std::string>{"패치 성공\n" + std::string(PatchedRomFileName)});
   ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
 }
 

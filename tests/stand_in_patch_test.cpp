@@ -42,7 +42,8 @@ WalkedPatch Walk(const std::string& path) {
   }
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
                                         std::istreambuf_iterator<char>()};
-  static_cast<orbent::fixtures::ReferenceCpf&>(patch) = orbent::fixtures::ReadCpfReference(bytes);
+  static_cast<orbent::fixtures::ReferenceCpf&>(patch) =
+      orbent::fixtures::ReadCpfReference(bytes);
   patch.file_size = bytes.size();
   return patch;
 }
@@ -88,8 +89,7 @@ TEST(StandInPatchTest, MatchesTheRealPatchsTotals) {
       {"record count", 5660, patch.records.size()},
       {"data bytes in all records", 4'288'755, data_bytes},
       {"end marker file offset", 0x41F5A3, patch.end_marker_pos},
-      {"end marker is the last four bytes", patch.file_size,
-       patch.end_marker_pos + 4},
+      {"end marker is the last four bytes", patch.file_size, patch.end_marker_pos + 4},
       {"first record offset", 0x15A008, first.offset},
       {"first record length", 3739, first.length},
       {"last record offset", 0xBFFD14, last.offset},

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "cpf_reference.h"
-#include "rom_builder.h"
 #include "orbent/sinks.h"
+#include "rom_builder.h"
 
 namespace orbent::testing {
 

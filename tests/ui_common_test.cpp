@@ -13,6 +13,7 @@
 #include "error_box_text.h"
 #include "hotspot.h"
 #include "page_flow.h"
+#include "window_cases.h"
 #include "window_layout.h"
 
 namespace orbent::ui {
@@ -44,21 +45,18 @@ TEST(ErrorBoxTextTest, EndsAsSentenceWhenLastCharacterSortsAfterFullStop) {
 
 TEST(HotspotTest, ShowsStrictlyInsideOnAllFourSides) {
   const Rect frame = FindControl("Shape1").bounds;
-  ASSERT_EQ(frame.left, 480);
-  ASSERT_EQ(frame.top, 352);
+  for (const testing::HotspotMove& c : testing::kHotspotMoves) {
+    EXPECT_EQ(HotspotShows(frame, c.x, c.y), c.shown) << c.name;
+  }
+  // Beyond the window, where no toolkit sends the pointer: the frame's right
+  // and bottom edges are the window's.
   constexpr struct {
     const char* name;
     int x, y;
-    bool shown;
-  } kCases[] = {
-      {"left edge", 480, 368, false},   {"first column inside", 481, 368, true},
-      {"top edge", 560, 352, false},    {"first row inside", 560, 353, true},
-      {"right edge", 640, 368, false},  {"last column inside", 639, 368, true},
-      {"bottom edge", 560, 384, false}, {"last row inside", 560, 383, true},
-      {"far outside", 10, 10, false},   {"negative", -1, -1, false},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(HotspotShows(frame, c.x, c.y), c.shown) << c.name;
+  } kBeyond[] = {
+      {"right edge", 640, 368}, {"bottom edge", 560, 384}, {"negative", -1, -1}};
+  for (const auto& c : kBeyond) {
+    EXPECT_FALSE(HotspotShows(frame, c.x, c.y)) << c.name;
   }
 }
 

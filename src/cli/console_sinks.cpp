@@ -45,8 +45,9 @@ void ConsoleProgress::Draw(int percent) {
   if (!enabled_ || percent == last_percent_) return;  // redraw only when it moves
   last_percent_ = percent;
   int filled = percent * kBarWidth / 100;
-  std::string bar = "\r[" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ') +
-                    "] " + std::to_string(percent) + "%";
+  std::string bar = "\r[" + std::string(filled, '#') +
+                    std::string(kBarWidth - filled, ' ') + "] " +
+                    std::to_string(percent) + "%";
   WriteText(stream_, bar);
   drawn_ = true;
 }

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "orbent/apply_patch.h"
-#include "orbent/build_info.h"
 #include "console.h"
 #include "console_sinks.h"
+#include "exit_codes.h"
+#include "orbent/apply_patch.h"
+#include "orbent/build_info.h"
 #include "orbent/cpf_patch.h"
 #include "orbent/errors.h"
-#include "exit_codes.h"
-#include "patch_info.h"
 #include "orbent/patch_job.h"
 #include "orbent/patch_store.h"
 #include "orbent/rom_title.h"
+#include "patch_info.h"
 #include "terminal_text.h"
 
 namespace orbent::cli {

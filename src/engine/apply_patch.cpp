@@ -4,9 +4,9 @@
 #include <limits>
 #include <stdexcept>
 
+#include "image_writer.h"
 #include "orbent/cpf_patch.h"
 #include "orbent/errors.h"
-#include "image_writer.h"
 #include "platform_files.h"
 
 namespace orbent {

@@ -28,29 +28,29 @@ std::string Hex(uint64_t value) {
 
 CpfPatch ParseCpf(std::span<const uint8_t> bytes, const std::string& patch_name) {
   if (bytes.size() < kCpfMinimumSize) {
-    throw PatchFormatError(patch_name, "파일이 " + std::to_string(bytes.size()) +
-                                           "바이트로, 머리말과 끝 표시를 합한 12바이트보다 "
-                                           "짧습니다");
+    throw PatchFormatError(patch_name,
+                           "파일이 " + std::to_string(bytes.size()) +
+                               "바이트로, 머리말과 끝 표시를 합한 12바이트보다 "
+                               "짧습니다");
   }
   CpfPatch patch;
   patch.target_size = ReadU32(bytes, 4);
   if (patch.target_size > kMaxTargetSize) {
-    throw PatchFormatError(patch_name, "만들 이미지의 크기가 " +
-                                           std::to_string(patch.target_size) +
-                                           "바이트로, 한도인 " +
-                                           std::to_string(kMaxTargetSize) + "바이트보다 큽니다");
+    throw PatchFormatError(patch_name,
+                           "만들 이미지의 크기가 " + std::to_string(patch.target_size) +
+                               "바이트로, 한도인 " + std::to_string(kMaxTargetSize) +
+                               "바이트보다 큽니다");
   }
   size_t pos = kCpfHeaderSize;
   for (;;) {
     if (bytes.size() - pos < 4) {
-      throw PatchFormatError(patch_name,
-                             "끝 표시가 나오기 전에 파일이 " + Hex(bytes.size()) + "에서 끝납니다");
+      throw PatchFormatError(patch_name, "끝 표시가 나오기 전에 파일이 " +
+                                             Hex(bytes.size()) + "에서 끝납니다");
     }
     uint32_t offset = ReadU32(bytes, pos);
     if (offset == kCpfEndMarker) break;
     if (bytes.size() - pos < kCpfRecordHeaderSize) {
-      throw PatchFormatError(patch_name,
-                             Hex(pos) + "의 레코드가 파일 끝에서 잘렸습니다");
+      throw PatchFormatError(patch_name, Hex(pos) + "의 레코드가 파일 끝에서 잘렸습니다");
     }
     uint16_t length = ReadU16(bytes, pos + 4);
     size_t data_pos = pos + kCpfRecordHeaderSize;
@@ -61,7 +61,8 @@ CpfPatch ParseCpf(std::span<const uint8_t> bytes, const std::string& patch_name)
     if (static_cast<uint64_t>(offset) + length > patch.target_size) {
       throw PatchFormatError(patch_name, Hex(pos) + "의 레코드가 이미지의 " +
                                              Hex(static_cast<uint64_t>(offset) + length) +
-                                             "까지 써서 목표 크기 " + Hex(patch.target_size) +
+                                             "까지 써서 목표 크기 " +
+                                             Hex(patch.target_size) +
                                              " 바이트를 넘습니다");
     }
     ++patch.record_count;
@@ -84,7 +85,8 @@ std::optional<CpfRecord> CpfRecordReader::Next() {
 void RequireCpfMagic(std::span<const uint8_t> bytes, const std::string& patch_name) {
   static constexpr uint8_t kMagic[] = {'C', 'P', 'F', '#'};
   if (bytes.size() < 4 || !std::equal(kMagic, kMagic + 4, bytes.begin())) {
-    throw PatchFormatError(patch_name, "CPF 패치가 아닙니다 (\"CPF#\"로 시작하지 않습니다)");
+    throw PatchFormatError(patch_name,
+                           "CPF 패치가 아닙니다 (\"CPF#\"로 시작하지 않습니다)");
   }
 }
 

@@ -26,7 +26,8 @@ ImageWriter::ImageWriter(platform::AtomicFile& out, const platform::ReadOnlyFile
 void ImageWriter::LoadWindow() {
   window_.assign(static_cast<size_t>(window_end_ - window_start_), 0);
   if (window_start_ >= source_.size()) return;
-  size_t wanted = static_cast<size_t>(std::min(window_end_, source_.size()) - window_start_);
+  size_t wanted =
+      static_cast<size_t>(std::min(window_end_, source_.size()) - window_start_);
   // The size was taken when the file was opened; a file cut meanwhile is not
   // the file whose title was checked.
   if (source_.ReadAt(window_start_, std::span(window_).first(wanted)) != wanted) {
@@ -39,7 +40,8 @@ void ImageWriter::WriteWindow() { out_.WriteAt(window_start_, window_); }
 void ImageWriter::Write(uint64_t offset, std::span<const uint8_t> data) {
   if (offset < window_start_) {
     // Back into a window already written: straight to the file.
-    size_t count = static_cast<size_t>(std::min<uint64_t>(data.size(), window_start_ - offset));
+    size_t count =
+        static_cast<size_t>(std::min<uint64_t>(data.size(), window_start_ - offset));
     out_.WriteAt(offset, data.first(count));
     offset += count;
     data = data.subspan(count);
@@ -51,8 +53,10 @@ void ImageWriter::Write(uint64_t offset, std::span<const uint8_t> data) {
       window_end_ = std::min(window_start_ + kWindowSize, target_size_);
       LoadWindow();
     }
-    size_t count = static_cast<size_t>(std::min<uint64_t>(data.size(), window_end_ - offset));
-    std::copy_n(data.begin(), count, window_.begin() + static_cast<ptrdiff_t>(offset - window_start_));
+    size_t count =
+        static_cast<size_t>(std::min<uint64_t>(data.size(), window_end_ - offset));
+    std::copy_n(data.begin(), count,
+                window_.begin() + static_cast<ptrdiff_t>(offset - window_start_));
     offset += count;
     data = data.subspan(count);
   }
@@ -72,7 +76,9 @@ void WriteRecords(ImageWriter& image, std::span<const uint8_t> patch_bytes,
                   ProgressSink& progress) {
   ApplyCpfRecords(
       patch_bytes,
-      [&image](uint32_t offset, std::span<const uint8_t> data) { image.Write(offset, data); },
+      [&image](uint32_t offset, std::span<const uint8_t> data) {
+        image.Write(offset, data);
+      },
       progress);
   image.Finish();
 }

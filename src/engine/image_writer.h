@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "platform_files.h"
 #include "orbent/sinks.h"
+#include "platform_files.h"
 
 namespace orbent {
 

@@ -5,14 +5,14 @@
 #include <span>
 #include <vector>
 
+#include "image_writer.h"
 #include "orbent/apply_patch.h"
 #include "orbent/cpf_patch.h"
-#include "image_writer.h"
-#include "output_clash.h"
 #include "orbent/patch_store.h"
+#include "orbent/rom_title.h"
+#include "output_clash.h"
 #include "platform_files.h"
 #include "rom_title_of_file.h"
-#include "orbent/rom_title.h"
 
 namespace orbent {
 
@@ -96,8 +96,7 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   if (swapped) return refuse(Refusal::kWrongTitle, kWrongRomMessage);
 
   if (temp) temp->Remove();
-  messages.ShowMessage(std::string(kPatchSucceededMessage) + "\n" +
-                       result.output_path);
+  messages.ShowMessage(std::string(kPatchSucceededMessage) + "\n" + result.output_path);
   result.outcome = PatchJobOutcome::Finished;
   return result;
 }

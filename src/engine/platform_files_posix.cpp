@@ -19,9 +19,9 @@
 #include <utility>
 
 #include "cleanup_registry_posix.h"
-#include "orbent/errors.h"
 #include "fault_injection.h"
 #include "job_lock_posix.h"
+#include "orbent/errors.h"
 #include "orbent/patch_store.h"
 #include "platform_files.h"
 #include "posix_fd.h"
@@ -40,7 +40,8 @@ using platform::RegisterCleanup;
 using platform::UnregisterCleanup;
 
 // A real failure reads exactly as an injected one.
-[[noreturn]] void ThrowErrno(FileAction action, const std::string& path, int error_number) {
+[[noreturn]] void ThrowErrno(FileAction action, const std::string& path,
+                             int error_number) {
   platform::ThrowInjected(action, path, error_number);
 }
 
@@ -91,7 +92,8 @@ bool IsHiddenNameFor(std::string_view name, const std::string& base) {
       !name.ends_with(kSuffix)) {
     return false;
   }
-  std::string_view pid = name.substr(prefix_size, name.size() - prefix_size - kSuffix.size());
+  std::string_view pid =
+      name.substr(prefix_size, name.size() - prefix_size - kSuffix.size());
   return pid.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
@@ -99,7 +101,8 @@ bool IsHiddenNameFor(std::string_view name, const std::string& base) {
 // it; AT_EMPTY_PATH is the way where /proc is missing.
 int LinkUnnamedFile(int fd, int dirfd, const std::string& name) {
   std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, proc_path.c_str(), dirfd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+  if (::linkat(AT_FDCWD, proc_path.c_str(), dirfd, name.c_str(), AT_SYMLINK_FOLLOW) ==
+      0) {
     return 0;
   }
   if (errno != ENOENT) return -1;
@@ -184,7 +187,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 
 std::optional<std::string> ResolvedPath(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                      &std::free);
+                                                       &std::free);
   if (!resolved) return std::nullopt;
   return std::string(resolved.get());
 }
@@ -202,7 +205,8 @@ ReadOnlyFile ReadOnlyFile::Open(const std::string& path) {
   // what was opened.
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) ThrowErrno(FileAction::kOpen, path, errno);
-  if (!S_ISREG(st.st_mode)) throw IoError(FileAction::kOpen, path, FileFault::kNotRegularFile);
+  if (!S_ISREG(st.st_mode))
+    throw IoError(FileAction::kOpen, path, FileFault::kNotRegularFile);
   int raw;
   do {
     raw = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -210,7 +214,8 @@ ReadOnlyFile ReadOnlyFile::Open(const std::string& path) {
   if (raw < 0) ThrowErrno(FileAction::kOpen, path, errno);
   Fd fd(raw);
   if (::fstat(raw, &st) != 0) ThrowErrno(FileAction::kOpen, path, errno);
-  if (!S_ISREG(st.st_mode)) throw IoError(FileAction::kOpen, path, FileFault::kNotRegularFile);
+  if (!S_ISREG(st.st_mode))
+    throw IoError(FileAction::kOpen, path, FileFault::kNotRegularFile);
   int flags = ::fcntl(raw, F_GETFL);
   if (flags < 0 || ::fcntl(raw, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ThrowErrno(FileAction::kOpen, path, errno);
@@ -285,7 +290,8 @@ AtomicFile::AtomicFile(std::string destination)
     if (dirfd < 0) ThrowErrno(FileAction::kCreateIn, s.shown_directory, errno);
     s.dir.Reset(dirfd);
     if (IsPseudoFileSystem(dirfd)) {
-      throw IoError(FileAction::kCreateIn, s.shown_directory, FileFault::kPseudoFileSystem);
+      throw IoError(FileAction::kCreateIn, s.shown_directory,
+                    FileFault::kPseudoFileSystem);
     }
 
     struct stat st;
@@ -316,8 +322,9 @@ AtomicFile::AtomicFile(std::string destination)
     // An unnamed file vanishes by itself whatever ends the process; only
     // file systems without them get a hidden name.
     int unnamed_fault = InjectedFault("create-unnamed", destination_);
-    int fd = unnamed_fault != 0 ? (errno = unnamed_fault, -1)
-                                : ::openat(dirfd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    int fd = unnamed_fault != 0
+                 ? (errno = unnamed_fault, -1)
+                 : ::openat(dirfd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
       // Held from now on, for when the file gets a hidden name in Commit.
       platform::HoldLock(fd);
@@ -389,8 +396,8 @@ void AtomicFile::Commit() {
 
 void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes) {
   FailIfInjected("create", FileAction::kCreate, path);
-  int raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   0600);
+  int raw =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (raw < 0) ThrowErrno(FileAction::kCreate, path, errno);
   Fd fd(raw);
   try {

@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "orbent/errors.h"
 #include "fault_injection.h"
+#include "orbent/errors.h"
 #include "orbent/patch_store.h"
 #include "platform_files.h"
 #include "utf16_win.h"

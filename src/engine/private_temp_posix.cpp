@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "cleanup_registry_posix.h"
-#include "orbent/errors.h"
 #include "fault_injection.h"
 #include "job_lock_posix.h"
+#include "orbent/errors.h"
 #include "orbent/patch_store.h"
 #include "platform_files.h"
 #include "posix_fd.h"
@@ -98,7 +98,8 @@ int OpenTemporaryDirectory(const std::string& base) {
     fd = ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) return fd;
   if (errno == ENOTDIR) {
-    throw IoError(FileAction::kCreateTemporaryIn, base, FileFault::kNotDirectory, ENOTDIR);
+    throw IoError(FileAction::kCreateTemporaryIn, base, FileFault::kNotDirectory,
+                  ENOTDIR);
   }
   ThrowCreateTemporary(base, errno);
 }

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "orbent/build_info.h"
 #include "dpi.h"
+#include "orbent/build_info.h"
 #include "win_handles.h"
 #include "window_controller.h"
 #include "window_layout.h"

@@ -11,10 +11,10 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <QScopeGuard>
 #include <QWindow>
 #include <filesystem>
 
@@ -148,7 +148,8 @@ void DropTest::RomFromFolderNamedInAnOldEncoding() {
   const QByteArray folder = QFile::encodeName(temp.path()) + "/\xB1\xE8\xB9\xDA";  // 김박
   QVERIFY(::mkdir(folder.constData(), 0700) == 0);
   // QTemporaryDir cannot see a name it cannot decode, so it would leave this.
-  const auto remove_folder = qScopeGuard([&] { std::filesystem::remove_all(folder.toStdString()); });
+  const auto remove_folder =
+      qScopeGuard([&] { std::filesystem::remove_all(folder.toStdString()); });
   const QByteArray saved_tmpdir = qgetenv("TMPDIR");
   const auto restore_tmpdir = qScopeGuard([&] { qputenv("TMPDIR", saved_tmpdir); });
   QVERIFY(qputenv("TMPDIR", QFile::encodeName(temp.path())));

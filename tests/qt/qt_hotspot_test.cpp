@@ -10,6 +10,7 @@
 
 #include "form_fixture.h"
 #include "homepage_url.h"
+#include "window_cases.h"
 
 namespace {
 
@@ -50,14 +51,9 @@ class HotspotTest : public QObject {
 void HotspotTest::FrameShowsStrictlyInside_data() {
   QTest::addColumn<QPoint>("pos");
   QTest::addColumn<bool>("shown");
-  QTest::newRow("X 479") << QPoint(479, 368) << false;
-  QTest::newRow("X 480, left edge") << QPoint(480, 368) << false;
-  QTest::newRow("X 481") << QPoint(481, 368) << true;
-  QTest::newRow("X 639, last column") << QPoint(639, 368) << true;
-  QTest::newRow("Y 351") << QPoint(560, 351) << false;
-  QTest::newRow("Y 352, top edge") << QPoint(560, 352) << false;
-  QTest::newRow("Y 353") << QPoint(560, 353) << true;
-  QTest::newRow("Y 383, last row") << QPoint(560, 383) << true;
+  for (const orbent::testing::HotspotMove& c : orbent::testing::kHotspotMoves) {
+    QTest::newRow(c.name) << QPoint(c.x, c.y) << c.shown;
+  }
 }
 
 void HotspotTest::FrameShowsStrictlyInside() {

@@ -2,6 +2,8 @@
 // on its outcome: Finished closes the window, WrongRom keeps it, a failure
 // shows the error box and keeps it.
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -11,11 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
-
-#include "window_view.h"
 #include "form_fixture.h"
 #include "orbent/patch_job.h"
+#include "window_cases.h"
+#include "window_view.h"
 
 namespace {
 
@@ -80,9 +81,9 @@ void PatchTest::RightRomIsPatchedAndWindowCloses() {
 
 void PatchTest::WrongRomKeepsWindowForAnotherChoice_data() {
   QTest::addColumn<QByteArray>("title");  // empty: no file at all
-  QTest::newRow("another game's title") << QByteArray("OTHERGAMEXYZ");
-  QTest::newRow("title one letter off") << QByteArray("MARLOCKVESTB");
-  QTest::newRow("typed name of a missing file") << QByteArray();
+  for (const orbent::testing::WrongRom& c : orbent::testing::kWrongRoms) {
+    QTest::newRow(c.name) << (c.title != nullptr ? QByteArray(c.title) : QByteArray());
+  }
 }
 
 void PatchTest::WrongRomKeepsWindowForAnotherChoice() {

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "Unit1.h"
-#include "orbent/build_info.h"
 #include "fake_gui_services.h"
+#include "orbent/build_info.h"
 
 class StandInTest : public QObject {
   Q_OBJECT

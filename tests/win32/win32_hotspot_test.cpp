@@ -5,6 +5,7 @@
 
 #include "form_fixture.h"
 #include "homepage_url.h"
+#include "window_cases.h"
 #include "window_texts.h"
 
 namespace {
@@ -17,25 +18,13 @@ bool FrameShown(const FormFixture& f) {
   return IsWindowVisible(f.Control("Shape1")) != FALSE;
 }
 
-struct MoveCase {
-  int x;
-  int y;
-  bool shown;
-};
-
-// Shape1 is 480, 352, 160 x 32 on a 640 x 384 client area.
-constexpr MoveCase kMoves[] = {
-    {480, 360, false}, {481, 360, true},  {560, 352, false}, {560, 353, true},
-    {639, 383, true},  {479, 383, false}, {600, 351, false}, {20, 20, false},
-};
-
 TEST(Win32Hotspot, TheFrameShowsStrictlyInsideItsRectangle) {
   FormFixture f;
   ASSERT_EQ(f.form->Dpi(), 96) << "the cases are in pixels at 96 DPI";
   EXPECT_FALSE(FrameShown(f));
-  for (const MoveCase& c : kMoves) {
+  for (const orbent::testing::HotspotMove& c : orbent::testing::kHotspotMoves) {
     MoveOverPicture(f, c.x, c.y);
-    EXPECT_EQ(FrameShown(f), c.shown) << c.x << ", " << c.y;
+    EXPECT_EQ(FrameShown(f), c.shown) << c.name;
   }
 }
 

@@ -9,10 +9,11 @@
 #include <string>
 
 #include "form_fixture.h"
-#include "page_flow.h"
 #include "orbent/patch_job.h"
+#include "page_flow.h"
 #include "test_support.h"
 #include "wide_text.h"
+#include "window_cases.h"
 #include "window_view.h"
 
 namespace {
@@ -65,19 +66,8 @@ TEST(Win32Patch, TheRightRomIsPatchedAsEverywhereAndTheWindowCloses) {
   }
 }
 
-struct WrongRomCase {
-  const char* name;
-  const char* title;  // nullptr: no file at all
-};
-
-constexpr WrongRomCase kWrongRoms[] = {
-    {"another game's title", "OTHERGAMEXYZ"},
-    {"title one letter off", "MARLOCKVESTB"},
-    {"typed name of a missing file", nullptr},
-};
-
 TEST(Win32Patch, AWrongRomKeepsTheWindowForAnotherChoice) {
-  for (const WrongRomCase& c : kWrongRoms) {
+  for (const orbent::testing::WrongRom& c : orbent::testing::kWrongRoms) {
     Scratch scratch;
     const std::string rom = scratch.Path("rom.gba");
     if (c.title != nullptr) ot::WriteFile(rom, ot::MakeRom(c.title, kRomSize));

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "orbent/build_info.h"
 #include "fake_win_services.h"
 #include "form_fixture.h"
+#include "orbent/build_info.h"
 
 namespace {
 

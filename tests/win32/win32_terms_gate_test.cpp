@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "form_fixture.h"
 
@@ -96,9 +97,17 @@ TEST(Win32TermsGate, EveryWayOfScrollingUnlocksExactlyAtTheEnd) {
   for (const MeansCase& c : kMeans) {
     FormFixture f;
     ASSERT_EQ(GetFocus(), f.Control("RichEdit1")) << c.name;
+    ASSERT_FALSE(f.Enabled("Button1")) << c.name;
     // Scrolls until the pane stops moving (the arrow keys first move the
     // caret down the lines in view). Every action that still moved the pane
-    // must have found the buttons locked.
+    // must have found the buttons locked; where the pane may settle above
+    // the end, every place it settled more than a page above the end must
+    // have left them locked.
+    struct Stop {
+      int pos;
+      bool unlocked;
+    };
+    std::vector<Stop> stops;
     int still = 0;
     for (int actions = 0; still < 20 && actions < 300; ++actions) {
       const int before = f.TermsScroll().nPos;
@@ -109,6 +118,7 @@ TEST(Win32TermsGate, EveryWayOfScrollingUnlocksExactlyAtTheEnd) {
         continue;
       }
       still = 0;
+      stops.push_back({f.TermsScroll().nPos, f.Enabled("Button1")});
       if (c.monotonic) {
         ASSERT_FALSE(unlocked_before) << c.name << ": unlocked at " << before;
       }
@@ -117,6 +127,12 @@ TEST(Win32TermsGate, EveryWayOfScrollingUnlocksExactlyAtTheEnd) {
     EXPECT_GT(end.nPos, 0) << c.name;
     EXPECT_TRUE(f.Enabled("Button1")) << c.name;
     EXPECT_TRUE(f.Enabled("Button2")) << c.name;
+    for (const Stop& stop : stops) {
+      if (stop.unlocked) {
+        EXPECT_GE(stop.pos, end.nPos - static_cast<int>(end.nPage))
+            << c.name << ": unlocked at " << stop.pos << ", the end is at " << end.nPos;
+      }
+    }
   }
 }
 

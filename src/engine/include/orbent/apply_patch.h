@@ -19,8 +19,7 @@ inline constexpr const char* kImageMissingMessage = "파일이 존재하지 않�
 std::vector<uint8_t> ReadPatchFile(const std::string& path);
 
 // Receives each record's data and the image offset it goes to.
-using RecordVisitor =
-    std::function<void(uint32_t offset, std::span<const uint8_t> data)>;
+using RecordVisitor = std::function<void(uint32_t offset, std::span<const uint8_t> data)>;
 
 // Hands the records of `patch_bytes`, which ParseCpf has accepted, to `write`
 // in file order, so a later record wins where two overlap. After each record
