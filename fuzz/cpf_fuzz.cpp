@@ -1,6 +1,7 @@
-// libFuzzer target for the CPF reader and the record walk: arbitrary bytes go
-// through ParseCpf and ApplyCpfRecords exactly as ApplyPatch uses them, and the
-// outcome is compared with the reference reading of the same bytes.
+// libFuzzer target for the CPF reader and the image writer: arbitrary bytes
+// go through ParseCpf, WindowSizeFor and ImageWriter exactly as the patch job
+// uses them, over memory instead of files, and the outcome is compared with
+// the reference reading of the same bytes.
 //
 // Input layout: bytes 0-1 are the patch length N (u16, little-endian); the
 // next N bytes (fewer if the input ends first) are the patch; whatever
@@ -9,8 +10,10 @@
 //
 // Every input must end in one of two ways: ParseCpf throws PatchFormatError
 // and the reference refuses too, or both accept and the patched image (and
-// the progress positions) match the reference byte for byte. Anything else
-// aborts, as do the sanitizers on any out-of-bounds access.
+// the progress positions) match the reference byte for byte. The image is
+// made in the window the job would use, and in windows of 1 to 8 bytes, so
+// that records go back into windows already written and cross many windows.
+// Anything else aborts, as do the sanitizers on any out-of-bounds access.
 
 #include <algorithm>
 #include <cstddef>
@@ -24,7 +27,8 @@
 #include <vector>
 
 #include "cpf_reference.h"
-#include "orbent/apply_patch.h"
+#include "image_io.h"
+#include "image_writer.h"
 #include "orbent/cpf_patch.h"
 #include "orbent/errors.h"
 #include "orbent/sinks.h"
@@ -35,6 +39,10 @@ constexpr char kPatchName[] = "fuzz.cpf";
 // Above this target size only the parse is checked: allocating and comparing
 // big images would eat the fuzzer's time without reaching new code.
 constexpr uint32_t kMaxAppliedTargetSize = 4u << 20;
+// Up to this target size the image is made in each window of 1 to 8 bytes;
+// up to kMaxSmallWindowTarget in one of them, chosen by the input.
+constexpr uint32_t kMaxEveryWindowTarget = 512;
+constexpr uint32_t kMaxSmallWindowTarget = 64u << 10;
 
 [[noreturn]] void Fail(const char* what, uint64_t a = 0, uint64_t b = 0) {
   std::fprintf(stderr, "cpf_fuzz: %s (%llu, %llu)\n", what,
@@ -83,6 +91,49 @@ void CheckSameRecords(const orbent::CpfPatch& engine, const ReferenceCpf& refere
   }
 }
 
+// Makes the image of an accepted patch through ImageWriter in windows of
+// `window` bytes and checks it, the progress and the writes.
+void MakeImage(const std::vector<uint8_t>& patch, const std::vector<uint8_t>& source,
+               uint32_t target, uint64_t window, const ReferenceCpf& reference,
+               const std::vector<uint8_t>& expected) {
+  orbent::MemoryImageSource from(source);
+  orbent::MemoryImageSink to;
+  RecordingProgress progress;
+  orbent::ImageWriter image(to, from, target, window);
+  orbent::WriteRecords(image, patch, progress);
+
+  if (to.bytes() != expected) Fail("patched image differs (window)", window);
+  for (const orbent::MemoryImageSink::Write& write : to.writes()) {
+    if (write.offset + write.size > target) {
+      Fail("a write went past the target size", write.offset, write.size);
+    }
+  }
+  // Where no record reaches back, the image is made in one pass: each window
+  // once, in order, and the source read once.
+  if (orbent::WindowSizeFor(patch, target, window) == window) {
+    uint64_t at = 0;
+    for (const orbent::MemoryImageSink::Write& write : to.writes()) {
+      if (write.offset != at) Fail("a window was written out of order", at, write.offset);
+      at += write.size;
+    }
+    if (at != target) Fail("the windows do not cover the image", at, target);
+    uint64_t source_bytes = std::min<uint64_t>(source.size(), target);
+    if (from.bytes_read() != source_bytes) {
+      Fail("the source was not read exactly once", from.bytes_read(), source_bytes);
+    }
+  }
+  if (progress.positions.size() != reference.records.size()) {
+    Fail("progress was set a different number of times than there are records",
+         progress.positions.size(), reference.records.size());
+  }
+  for (size_t i = 0; i < progress.positions.size(); ++i) {
+    if (static_cast<uint64_t>(progress.positions[i]) != reference.records[i].next_pos) {
+      Fail("progress position differs from the next record's offset", i,
+           static_cast<uint64_t>(progress.positions[i]));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -118,33 +169,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (parsed->target_size > kMaxAppliedTargetSize) return 0;
 
-  // The image as ApplyPatch builds it: the file's content, cut to the target
-  // size, and zeros for the growth.
-  std::vector<uint8_t> image(parsed->target_size, 0);
-  std::copy_n(source.begin(), std::min(source.size(), image.size()), image.begin());
-  RecordingProgress progress;
-  orbent::ApplyCpfRecords(
-      patch,
-      [&image](uint32_t offset, std::span<const uint8_t> bytes) {
-        if (offset > image.size() || bytes.size() > image.size() - offset) {
-          Fail("a record was handed out past the image", offset, bytes.size());
-        }
-        std::copy(bytes.begin(), bytes.end(), image.begin() + offset);
-      },
-      progress);
-
-  if (image != orbent::fixtures::ReferenceImage(reference, patch, source)) {
-    Fail("patched image differs from the reference");
-  }
-  if (progress.positions.size() != reference.records.size()) {
-    Fail("progress was set a different number of times than there are records",
-         progress.positions.size(), reference.records.size());
-  }
-  for (size_t i = 0; i < progress.positions.size(); ++i) {
-    if (static_cast<uint64_t>(progress.positions[i]) != reference.records[i].next_pos) {
-      Fail("progress position differs from the next record's offset", i,
-           static_cast<uint64_t>(progress.positions[i]));
+  const std::vector<uint8_t> expected =
+      orbent::fixtures::ReferenceImage(reference, patch, source);
+  const uint32_t target = parsed->target_size;
+  MakeImage(patch, source, target, orbent::WindowSizeFor(patch, target), reference,
+            expected);
+  if (target <= kMaxEveryWindowTarget) {
+    for (uint64_t window = 1; window <= 8; ++window) {
+      MakeImage(patch, source, target, window, reference, expected);
     }
+  } else if (target <= kMaxSmallWindowTarget) {
+    MakeImage(patch, source, target, 1 + size % 8, reference, expected);
   }
   return 0;
 }

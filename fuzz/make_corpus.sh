@@ -51,6 +51,12 @@ seed big_target_parse_only "$magic 0000c000 0000bf00 0200 abcd $eof"
 # "#EOF" in the place of a record's offset ends the list even with a record's
 # worth of bytes after it.
 seed end_marker_as_offset "$magic $target16 $eof 0400 01020304 $eof" "$image16"
+# Records that go back, overlap and jump: in small windows they reach into
+# windows already written and cross several at once.
+seed descending_overlapping_records "$magic $target16 0b000000 0500 0102030405 \
+  07000000 0500 1112131415 03000000 0500 2122232425 00000000 0400 31323334 $eof" "$image16"
+seed records_jump_around "$magic 20000000 18000000 0300 a1a2a3 02000000 0600 b1b2b3b4b5b6 \
+  1c000000 0400 c1c2c3c4 0a000000 0900 d1d2d3d4d5d6d7d8d9 00000000 0100 e1 $eof" "$image16"
 
 # Malformed patches: each must be refused.
 seed empty_file ""

@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "image_io.h"
+#include "image_writer.h"
+#include "orbent/cpf_patch.h"
 #include "orbent/errors.h"
 #include "test_support.h"
 
@@ -50,8 +54,10 @@ class ApplyPatchTest : public ::testing::Test {
   testing::RecordingMessages messages_;
 };
 
-TEST_F(ApplyPatchTest, AppliesRecordsInOrderAtTargetSize) {
-  const ApplyCase cases[] = {
+// Each case holds for any way of making the image: through files
+// (ApplyPatch) and through the image writer in any window.
+const std::vector<ApplyCase>& ApplyCases() {
+  static const std::vector<ApplyCase> cases = {
       {"no records: only grown", {1, 2, 3}, MakeCpf(5, {}), {1, 2, 3, 0, 0}, {}},
       {"zero-filled growth around a record",
        {9},
@@ -85,8 +91,37 @@ TEST_F(ApplyPatchTest, AppliesRecordsInOrderAtTargetSize) {
        WithTrailer(MakeCpf(2, {{0, {4}}}), {0, 0, 0, 0, 1, 0, 9}),
        {4, 0},
        {15}},
+      {"descending overlapping records",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       MakeCpf(12, {{8, {0xA1, 0xA2, 0xA3, 0xA4}},
+                    {6, {0xB1, 0xB2, 0xB3}},
+                    {3, {0xC1, 0xC2, 0xC3, 0xC4}},
+                    {0, {0xD1, 0xD2}}}),
+       {0xD1, 0xD2, 3, 0xC1, 0xC2, 0xC3, 0xC4, 0xB2, 0xB3, 0xA2, 0xA3, 0xA4},
+       {18, 27, 37, 45}},
+      {"one record across many windows, past the source",
+       {1, 2, 3},
+       MakeCpf(13, {{2, {0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9}}}),
+       {1, 2, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0, 0},
+       {23}},
+      {"records jump back and forth",
+       {},
+       MakeCpf(
+           16,
+           {{12, {1, 2}}, {1, {3}}, {9, {4, 5, 6}}, {0, {7}}, {14, {8, 9}}, {10, {0xA}}}),
+       {7, 3, 0, 0, 0, 0, 0, 0, 0, 4, 0xA, 6, 1, 2, 8, 9},
+       {16, 23, 32, 39, 47, 54}},
+      {"ascending starts, a later record inside an earlier one",
+       {9, 9, 9, 9, 9, 9, 9, 9, 9, 9},
+       MakeCpf(10, {{2, {1, 1, 1, 1, 1, 1}}, {4, {2}}, {9, {3}}}),
+       {9, 9, 1, 1, 2, 1, 1, 1, 9, 3},
+       {20, 27, 34}},
   };
-  for (const ApplyCase& c : cases) {
+  return cases;
+}
+
+TEST_F(ApplyPatchTest, AppliesRecordsInOrderAtTargetSize) {
+  for (const ApplyCase& c : ApplyCases()) {
     SCOPED_TRACE(c.name);
     testing::WriteFile(image_path(), c.image);
     testing::WriteFile(patch_path(), c.patch);
@@ -187,6 +222,97 @@ TEST_F(ApplyPatchTest, ApplyingTwiceGivesTheSameImage) {
   Bytes once = testing::ReadFile(image_path());
   ASSERT_TRUE(ApplyPatch(image_path(), patch_path(), progress_, messages_));
   EXPECT_EQ(testing::ReadFile(image_path()), once);
+}
+
+TEST(ImageWriterTest, MakesEveryTableImageInWindowsOfOneToEightBytes) {
+  // Forced windows of 1 to 8 bytes send records back into windows already
+  // written and across several at once; the window the job would choose for
+  // the same records must give the same image.
+  for (const ApplyCase& c : ApplyCases()) {
+    uint32_t target = ParseCpf(c.patch, "patch.cpf").target_size;
+    for (uint64_t window = 1; window <= 8; ++window) {
+      for (uint64_t used : {window, WindowSizeFor(c.patch, target, window)}) {
+        SCOPED_TRACE(std::string(c.name) + ", window of " + std::to_string(used));
+        MemoryImageSource source(c.image);
+        MemoryImageSink sink;
+        testing::RecordingProgress progress;
+        ImageWriter image(sink, source, target, used);
+        WriteRecords(image, c.patch, progress);
+        EXPECT_EQ(sink.bytes(), c.expected);
+        EXPECT_EQ(progress.positions, c.positions);
+        EXPECT_TRUE(progress.maxima.empty());
+      }
+    }
+  }
+}
+
+TEST(ImageWriterTest, WritesEachByteOnceInTheWindowItChooses) {
+  // Where records never reach back, one pass: the source read once, each
+  // window written once, in order. Otherwise the whole image in one window,
+  // written once.
+  struct PassCase {
+    const char* name;
+    Bytes image;
+    Bytes patch;
+    uint64_t window;
+    std::vector<MemoryImageSink::Write> writes;
+  };
+  const PassCase cases[] = {
+      {"ascending records in windows of 4",
+       Bytes(7, 1),
+       MakeCpf(10, {{1, {2, 2}}, {3, {3, 3, 3}}, {9, {4}}}),
+       4,
+       {{0, 4}, {4, 4}, {8, 2}}},
+      {"overlapping records that keep to the open window",
+       Bytes(12, 1),
+       MakeCpf(10, {{2, {2, 2, 2}}, {4, {3}}, {5, {4, 4}}}),
+       4,
+       {{0, 4}, {4, 4}, {8, 2}}},
+      {"descending records: the whole image at once",
+       Bytes(7, 1),
+       MakeCpf(10, {{8, {2}}, {1, {3}}}),
+       4,
+       {{0, 10}}},
+      {"no records", Bytes(3, 1), MakeCpf(5, {}), 2, {{0, 2}, {2, 2}, {4, 1}}},
+  };
+  for (const PassCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t target = ParseCpf(c.patch, "patch.cpf").target_size;
+    MemoryImageSource source(c.image);
+    MemoryImageSink sink;
+    testing::RecordingProgress progress;
+    ImageWriter image(sink, source, target, WindowSizeFor(c.patch, target, c.window));
+    WriteRecords(image, c.patch, progress);
+    EXPECT_EQ(sink.writes(), c.writes);
+    EXPECT_EQ(source.bytes_read(), std::min<uint64_t>(c.image.size(), target));
+    EXPECT_EQ(sink.bytes(), testing::ApplyByHand(c.patch, c.image));
+  }
+}
+
+TEST(ImageWriterTest, WindowSizeForFollowsTheWindowTheRecordsLeaveOpen) {
+  struct WindowCase {
+    const char* name;
+    Bytes patch;
+    uint64_t window;
+    uint64_t expected;
+  };
+  const WindowCase cases[] = {
+      {"ascending", MakeCpf(16, {{0, {1}}, {4, {1, 1}}, {12, {1}}}), 4, 4},
+      {"the same offset again", MakeCpf(16, {{5, {1}}, {5, {2}}}), 4, 4},
+      {"back inside the open window", MakeCpf(16, {{6, {1}}, {4, {1}}}), 4, 4},
+      {"back into a window already written", MakeCpf(16, {{8, {1}}, {2, {1}}}), 4, 16},
+      {"back before the window a long record opened",
+       MakeCpf(16, {{2, {1, 1, 1, 1}}, {3, {1}}}), 4, 16},
+      {"an empty record going back writes nothing", MakeCpf(16, {{8, {1}}, {0, {}}}), 4,
+       4},
+      {"a target smaller than the window", MakeCpf(6, {{3, {1}}, {0, {1}}}), 8, 8},
+      {"no records", MakeCpf(16, {}), 4, 4},
+  };
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t target = ParseCpf(c.patch, "patch.cpf").target_size;
+    EXPECT_EQ(WindowSizeFor(c.patch, target, c.window), c.expected);
+  }
 }
 
 }  // namespace

@@ -232,6 +232,68 @@ TEST_F(PatchJobTest, AnotherPatchFileNeedsNoTempDirectoryButMustBeCpf) {
   EXPECT_EQ(testing::ReadFile(output_path()).size(), 1024u);
 }
 
+// `length` bytes that differ from record to record.
+Bytes RecordData(size_t length, uint32_t seed) {
+  Bytes data(length);
+  for (uint8_t& byte : data) {
+    seed = seed * 1664525u + 1013904223u;
+    byte = static_cast<uint8_t>(seed >> 24);
+  }
+  return data;
+}
+
+TEST_F(PatchJobTest, RecordsInAnyOrderGiveTheImageOfThatOrder) {
+  // Real patches ascend. These go back, overlap and jump across many of the
+  // 1 MiB windows the image is made in; where records overlap, the later one
+  // wins.
+  struct OrderCase {
+    const char* name;
+    uint32_t target;
+    std::vector<testing::TestRecord> records;
+  };
+  std::vector<testing::TestRecord> descending;
+  const uint32_t kDescendingTarget = 3 * 1024 * 1024 + 4321;  // cuts the ROM
+  for (uint32_t offset = kDescendingTarget - 65535; offset >= 40000; offset -= 40000) {
+    descending.push_back({offset, RecordData(65535, offset)});
+  }
+  descending.push_back({0, RecordData(65535, 0)});
+  std::vector<testing::TestRecord> jumping;
+  const uint32_t kJumpingTarget = 9 * 1024 * 1024 + 17;  // grows past the ROM
+  for (uint32_t k = 0; k < 300; ++k) {
+    uint32_t offset =
+        static_cast<uint32_t>((k * 2654435761ull) % (kJumpingTarget - 4000));
+    jumping.push_back({offset, RecordData(1000 + k * 7, k)});
+  }
+  const OrderCase cases[] = {
+      {"descending, overlapping", kDescendingTarget, descending},
+      {"jumping", kJumpingTarget, jumping},
+      {"back over a window boundary that a record crossed",
+       4 * 1024 * 1024,
+       {{(1 << 20) - 100, RecordData(300, 1)},
+        {(1 << 20) - 50, RecordData(10, 2)},
+        {(2 << 20) + 5, RecordData(9, 3)}}},
+  };
+  testing::ScratchDir patches;
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes patch = testing::MakeCpf(c.target, c.records);
+    testing::WriteFile(patches / "order.cpf", patch);
+    PatchJobOptions options;
+    options.patch_path = patches / "order.cpf";
+    progress_ = {};
+    ASSERT_EQ(Run(options).outcome, PatchJobOutcome::Finished);
+    Bytes output = testing::ReadFile(output_path());
+    EXPECT_EQ(output.size(), c.target);
+    EXPECT_TRUE(output == testing::ApplyByHand(patch, rom_));
+    fixtures::ReferenceCpf parsed = fixtures::ReadCpfReference(patch);
+    ASSERT_EQ(progress_.positions.size(), parsed.records.size());
+    for (size_t i = 0; i < parsed.records.size(); ++i) {
+      ASSERT_EQ(progress_.positions[i], static_cast<int32_t>(parsed.records[i].next_pos));
+    }
+  }
+  ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
+}
+
 TEST_F(PatchJobTest, OversizedPatchIsRefusedBeforeItIsRead) {
   // Sparse: 129 MiB that take no room and would take long to read.
   testing::ScratchDir patches;

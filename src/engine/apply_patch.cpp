@@ -7,6 +7,7 @@
 #include "image_writer.h"
 #include "orbent/cpf_patch.h"
 #include "orbent/errors.h"
+#include "patch_file.h"
 #include "platform_files.h"
 
 namespace orbent {
@@ -15,16 +16,9 @@ static_assert(kMaxPatchSize <= static_cast<uint64_t>(std::numeric_limits<int32_t
               "progress positions are patch offsets and must fit a signed 32-bit value");
 
 std::vector<uint8_t> ReadPatchFile(const std::string& path) {
-  platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(path);
-  if (file.size() > kMaxPatchSize) {
-    throw PatchFormatError(path, "파일이 " + std::to_string(file.size()) +
-                                     "바이트로, 한도인 " + std::to_string(kMaxPatchSize) +
-                                     "바이트보다 큽니다");
-  }
+  platform::ReadOnlyFile file = OpenPatchFile(path);
   std::vector<uint8_t> bytes(static_cast<size_t>(file.size()));
-  if (file.ReadAt(0, bytes) != bytes.size()) {
-    throw IoError(FileAction::kRead, path, FileFault::kReadBeyondEnd);
-  }
+  ReadWholeFile(file, bytes);
   return bytes;
 }
 
@@ -46,7 +40,8 @@ bool ApplyPatch(const std::string& image_path, const std::string& patch_path,
     messages.ShowMessage(kImageMissingMessage);
     return false;
   }
-  std::vector<uint8_t> patch_bytes = ReadPatchFile(patch_path);
+  PatchFile patch_file = PatchFile::Read(patch_path);
+  std::span<const uint8_t> patch_bytes = patch_file.bytes();
   progress.SetMax(static_cast<int32_t>(patch_bytes.size()));
   // Check every record before touching the image, so a damaged patch leaves
   // nothing half done.
@@ -56,8 +51,11 @@ bool ApplyPatch(const std::string& image_path, const std::string& patch_path,
   {
     // Closed before the image is replaced: Windows replaces no file that is
     // open.
-    platform::ReadOnlyFile source = platform::ReadOnlyFile::Open(image_path);
-    ImageWriter image(out, source, patch.target_size);
+    platform::ReadOnlyFile source_file = platform::ReadOnlyFile::Open(image_path);
+    FileImageSource source(source_file);
+    FileImageSink sink(out);
+    ImageWriter image(sink, source, patch.target_size,
+                      WindowSizeFor(patch_bytes, patch.target_size));
     WriteRecords(image, patch_bytes, progress);
   }
   out.Commit();

@@ -1,45 +1,49 @@
 #include "image_writer.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "orbent/apply_patch.h"
-#include "orbent/errors.h"
+#include "orbent/cpf_patch.h"
 
 namespace orbent {
 
-namespace {
-
-// Large enough that the syscalls cost nothing next to the copying, small
-// enough to add nothing to the memory a job needs.
-constexpr uint64_t kWindowSize = 1 << 20;
-
-}  // namespace
-
-ImageWriter::ImageWriter(platform::AtomicFile& out, const platform::ReadOnlyFile& source,
-                         uint32_t target_size)
-    : out_(out), source_(source), target_size_(target_size) {
-  window_.reserve(static_cast<size_t>(std::min(kWindowSize, target_size_)));
-  window_end_ = std::min(kWindowSize, target_size_);
+ImageWriter::ImageWriter(ImageSink& out, ImageSource& source, uint32_t target_size,
+                         uint64_t window_size)
+    : out_(out), source_(source), target_size_(target_size), window_size_(window_size) {
+  if (window_size_ == 0) throw std::invalid_argument("ImageWriter: window of 0 bytes");
+  window_end_ = std::min(window_size_, target_size_);
+  // Every byte of a window is filled before it is written: clearing the
+  // buffer first would only cost time.
+  window_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(window_end_));
   LoadWindow();
 }
 
 void ImageWriter::LoadWindow() {
-  window_.assign(static_cast<size_t>(window_end_ - window_start_), 0);
-  if (window_start_ >= source_.size()) return;
-  size_t wanted =
-      static_cast<size_t>(std::min(window_end_, source_.size()) - window_start_);
-  // The size was taken when the file was opened; a file cut meanwhile is not
-  // the file whose title was checked.
-  if (source_.ReadAt(window_start_, std::span(window_).first(wanted)) != wanted) {
-    throw IoError(FileAction::kRead, source_.path(), FileFault::kReadBeyondEnd);
+  uint8_t* window = window_.get();
+  size_t size = static_cast<size_t>(window_end_ - window_start_);
+  size_t from_source = 0;
+  if (window_start_ < source_.size()) {
+    from_source =
+        static_cast<size_t>(std::min(window_end_, source_.size()) - window_start_);
+    source_.ReadExactly(window_start_, std::span(window, from_source));
   }
+  std::fill(window + from_source, window + size, uint8_t{0});
 }
 
-void ImageWriter::WriteWindow() { out_.WriteAt(window_start_, window_); }
+void ImageWriter::NextWindow() {
+  out_.WriteAt(
+      window_start_,
+      std::span(window_.get(), static_cast<size_t>(window_end_ - window_start_)));
+  window_start_ = window_end_;
+  window_end_ = std::min(window_start_ + window_size_, target_size_);
+  LoadWindow();
+}
 
 void ImageWriter::Write(uint64_t offset, std::span<const uint8_t> data) {
+  if (data.empty()) return;
   if (offset < window_start_) {
-    // Back into a window already written: straight to the file.
+    // Back into a window already written: straight to the sink.
     size_t count =
         static_cast<size_t>(std::min<uint64_t>(data.size(), window_start_ - offset));
     out_.WriteAt(offset, data.first(count));
@@ -47,29 +51,36 @@ void ImageWriter::Write(uint64_t offset, std::span<const uint8_t> data) {
     data = data.subspan(count);
   }
   while (!data.empty()) {
-    while (offset >= window_end_) {
-      WriteWindow();
-      window_start_ = window_end_;
-      window_end_ = std::min(window_start_ + kWindowSize, target_size_);
-      LoadWindow();
-    }
+    while (offset >= window_end_) NextWindow();
     size_t count =
         static_cast<size_t>(std::min<uint64_t>(data.size(), window_end_ - offset));
-    std::copy_n(data.begin(), count,
-                window_.begin() + static_cast<ptrdiff_t>(offset - window_start_));
+    std::copy_n(data.data(), count, window_.get() + (offset - window_start_));
     offset += count;
     data = data.subspan(count);
   }
 }
 
 void ImageWriter::Finish() {
-  for (;;) {
-    WriteWindow();
-    if (window_end_ >= target_size_) return;
-    window_start_ = window_end_;
-    window_end_ = std::min(window_start_ + kWindowSize, target_size_);
-    LoadWindow();
+  while (window_end_ < target_size_) NextWindow();
+  out_.WriteAt(
+      window_start_,
+      std::span(window_.get(), static_cast<size_t>(window_end_ - window_start_)));
+}
+
+uint64_t WindowSizeFor(std::span<const uint8_t> patch_bytes, uint32_t target_size,
+                       uint64_t window_size) {
+  // Where ImageWriter's window stands after each record: at the window that
+  // holds the furthest last byte written so far.
+  uint64_t window_start = 0;
+  CpfRecordReader reader(patch_bytes);
+  while (std::optional<CpfRecord> record = reader.Next()) {
+    if (record->length == 0) continue;
+    if (record->offset < window_start)
+      return std::max<uint64_t>(target_size, window_size);
+    uint64_t last = uint64_t{record->offset} + record->length - 1;
+    window_start = std::max(window_start, last - last % window_size);
   }
+  return window_size;
 }
 
 void WriteRecords(ImageWriter& image, std::span<const uint8_t> patch_bytes,

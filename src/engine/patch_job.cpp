@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "image_writer.h"
 #include "orbent/apply_patch.h"
@@ -11,6 +10,7 @@
 #include "orbent/patch_store.h"
 #include "orbent/rom_title.h"
 #include "output_clash.h"
+#include "patch_file.h"
 #include "platform_files.h"
 #include "rom_title_of_file.h"
 
@@ -29,7 +29,7 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   PatchJobResult result;
   std::optional<platform::PrivateTempDirectory> temp;
   std::string patch_path = options.patch_path;
-  std::vector<uint8_t> patch_file;  // a patch the user named
+  std::optional<PatchFile> patch_file;  // a patch the user named
   std::span<const uint8_t> patch_bytes;
   if (patch_path.empty()) {
     temp.emplace();
@@ -55,9 +55,9 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
 
   result.output_path = OutputPathFor(rom_path);
   if (!options.patch_path.empty()) {
-    patch_file = ReadPatchFile(patch_path);
-    RequireCpfMagic(patch_file, patch_path);
-    patch_bytes = patch_file;
+    patch_file = PatchFile::Read(patch_path);
+    patch_bytes = patch_file->bytes();
+    RequireCpfMagic(patch_bytes, patch_path);
   }
   progress.SetMax(static_cast<int32_t>(patch_bytes.size()));
   CpfPatch patch = ParseCpf(patch_bytes, patch_path);
@@ -80,7 +80,10 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   bool swapped = false;
   {
     platform::AtomicFile out(result.output_path);
-    ImageWriter image(out, rom, patch.target_size);
+    FileImageSource source(rom);
+    FileImageSink sink(out);
+    ImageWriter image(sink, source, patch.target_size,
+                      WindowSizeFor(patch_bytes, patch.target_size));
     // What counts is the title of the bytes about to be patched: the file at
     // rom_path may have been replaced or rewritten since its title was read.
     // The first window has been read from the ROM as opened; a change made

@@ -1,0 +1,212 @@
+// Whole-process timings: orbent-patch, start-up included, against
+// orbent-floor (floor.c), the least any patcher must do to make the same
+// output. Each command is started as a new process; the two run in turn,
+// A B A B …, and the figure is the median of the ratios pair by pair, which
+// holds when the machine's speed drifts. Peak memory is each child's own
+// (wait4).
+//
+// Two roads: the built-in patch, and the same patch given with --patch. With
+// --order COUNT, patches of COUNT one-byte records in descending and in
+// jumping order are timed against the same records in ascending order.
+//
+// Usage: orbent_process_bench [--runs N] [--order COUNT]... [--dir DIR] [--job EXE]
+// DIR (default: the temporary directory) holds the ROM, the patches and the
+// outputs; time it on the disk you care about. EXE (default: the orbent-patch
+// of this build) is the program timed, for instance an earlier build.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "le_fields.h"
+#include "orbent/patch_store.h"
+#include "rom_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using orbent::fixtures::AppendLittleEndian;
+
+constexpr size_t kRomSize = 8 * 1024 * 1024;
+constexpr uint32_t kTargetSize = 12 * 1024 * 1024;
+
+struct Run {
+  double wall_seconds;
+  long peak_kib;
+};
+
+double Now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Runs `argv` with its standard streams on /dev/null; throws unless it exits 0.
+Run RunOnce(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  double start = Now();
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
+  double wall = Now() - start;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(argv[0] + " did not exit with 0 (status " +
+                             std::to_string(status) + ")");
+  }
+  return {wall, usage.ru_maxrss};
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle]
+                                : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Times `a` against `b` in turn and prints one row of the table.
+void Compare(const char* name, const std::vector<std::string>& a,
+             const std::vector<std::string>& b, int runs) {
+  RunOnce(a);  // warm-up: caches, the disk's first allocation
+  RunOnce(b);
+  std::vector<double> a_walls, b_walls, ratios;
+  long a_peak = 0, b_peak = 0;
+  for (int i = 0; i < runs; ++i) {
+    Run ra = RunOnce(a);
+    Run rb = RunOnce(b);
+    a_walls.push_back(ra.wall_seconds);
+    b_walls.push_back(rb.wall_seconds);
+    ratios.push_back(ra.wall_seconds / rb.wall_seconds);
+    a_peak = std::max(a_peak, ra.peak_kib);
+    b_peak = std::max(b_peak, rb.peak_kib);
+  }
+  auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+  std::printf("| %s | %.1f | %.1f | %.3f (%.3f–%.3f) | %.1f | %.1f |\n", name,
+              Median(a_walls) * 1e3, Median(b_walls) * 1e3, Median(ratios), *low, *high,
+              static_cast<double>(a_peak) / 1024.0, static_cast<double>(b_peak) / 1024.0);
+  std::fflush(stdout);
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+enum class Order { kAscending, kDescending, kJumping };
+
+// `count` one-byte records spread evenly over the target, in `order`; the
+// same records whatever the order.
+std::vector<uint8_t> OrderedPatch(uint64_t count, Order order) {
+  // A step that visits every index once: a prime that does not divide count.
+  uint64_t step = 1'000'003;
+  while (count % step == 0) step += 2;
+  std::vector<uint8_t> out = {'C', 'P', 'F', '#'};
+  out.reserve(12 + 7 * count);
+  AppendLittleEndian(out, kTargetSize, 4);
+  for (uint64_t k = 0; k < count; ++k) {
+    uint64_t i = order == Order::kAscending    ? k
+                 : order == Order::kDescending ? count - 1 - k
+                                               : (k * step) % count;
+    AppendLittleEndian(out, i * kTargetSize / count, 4);
+    AppendLittleEndian(out, 1, 2);
+    out.push_back(static_cast<uint8_t>(i));
+  }
+  out.insert(out.end(), {'#', 'E', 'O', 'F'});
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 11;
+  std::vector<uint64_t> order_counts;
+  fs::path base = fs::temp_directory_path();
+  std::string job = ORBENT_PATCH_EXE;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--order" && i + 1 < argc) {
+      order_counts.push_back(std::strtoull(argv[++i], nullptr, 10));
+    } else if (arg == "--dir" && i + 1 < argc) {
+      base = argv[++i];
+    } else if (arg == "--job" && i + 1 < argc) {
+      job = argv[++i];
+    } else {
+      std::fprintf(
+          stderr,
+          "usage: orbent_process_bench [--runs N] [--order COUNT]... [--dir DIR] "
+                   "[--job EXE]\n");
+      return 2;
+    }
+  }
+  std::string pattern = (base / "orbent-process-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const fs::path dir = pattern;
+  const std::string rom = (dir / "rom.gba").string();
+  const std::string patch = (dir / "patch.cpf").string();
+  const std::string floor_output = (dir / "floor.gba").string();
+  const std::string floor = ORBENT_FLOOR_EXE;
+  int status = 0;
+  try {
+    WriteBytes(rom, orbent::fixtures::MakeRom("MARLOCKVESTA", kRomSize));
+    std::span<const uint8_t> embedded = orbent::EmbeddedPatch();
+    WriteBytes(patch, std::vector<uint8_t>(embedded.begin(), embedded.end()));
+
+    std::printf("%d pairs after one warm-up pair, 8 MiB ROM, 12 MiB output, in %s\n\n",
+                runs, dir.c_str());
+    std::printf(
+        "| A against B | A ms | B ms | A/B, median of pairs (min–max) | "
+        "A peak MiB | B peak MiB |\n|---|---|---|---|---|---|\n");
+    const std::vector<std::string> floor_run = {floor, rom, floor_output};
+    Compare("orbent-patch ROM / floor", {job, rom}, floor_run, runs);
+    Compare("orbent-patch --patch FILE ROM / floor", {job, "--patch", patch, rom},
+            floor_run, runs);
+
+    for (uint64_t count : order_counts) {
+      const std::string ascending = (dir / "ascending.cpf").string();
+      const std::string descending = (dir / "descending.cpf").string();
+      const std::string jumping = (dir / "jumping.cpf").string();
+      WriteBytes(ascending, OrderedPatch(count, Order::kAscending));
+      WriteBytes(descending, OrderedPatch(count, Order::kDescending));
+      WriteBytes(jumping, OrderedPatch(count, Order::kJumping));
+      std::string label = std::to_string(count) + " records";
+      Compare((label + " descending / ascending").c_str(),
+              {job, "--patch", descending, rom}, {job, "--patch", ascending, rom}, runs);
+      Compare((label + " jumping / ascending").c_str(), {job, "--patch", jumping, rom},
+              {job, "--patch", ascending, rom}, runs);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orbent_process_bench: %s\n", e.what());
+    status = 1;
+  }
+  fs::remove_all(dir);
+  return status;
+}

@@ -1,0 +1,34 @@
+#include "patch_file.h"
+
+#include <utility>
+
+#include "orbent/cpf_patch.h"
+#include "orbent/errors.h"
+
+namespace orbent {
+
+platform::ReadOnlyFile OpenPatchFile(const std::string& path) {
+  platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(path);
+  if (file.size() > kMaxPatchSize) {
+    throw PatchFormatError(path, "파일이 " + std::to_string(file.size()) +
+                                     "바이트로, 한도인 " + std::to_string(kMaxPatchSize) +
+                                     "바이트보다 큽니다");
+  }
+  return file;
+}
+
+void ReadWholeFile(const platform::ReadOnlyFile& file, std::span<uint8_t> out) {
+  if (file.ReadAt(0, out) != out.size()) {
+    throw IoError(FileAction::kRead, file.path(), FileFault::kReadBeyondEnd);
+  }
+}
+
+PatchFile PatchFile::Read(const std::string& path) {
+  platform::ReadOnlyFile file = OpenPatchFile(path);
+  size_t size = static_cast<size_t>(file.size());
+  auto bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
+  ReadWholeFile(file, std::span(bytes.get(), size));
+  return PatchFile(std::move(bytes), size);
+}
+
+}  // namespace orbent
