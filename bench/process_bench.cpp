@@ -27,6 +27,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -116,6 +118,26 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// Runs `make` in a child process and waits for it; throws if it fails.
+void MakeFilesInChild(const std::function<void()>& make) {
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    try {
+      make();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "orbent_process_bench: %s\n", e.what());
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("making the files failed");
+  }
+}
+
 enum class Order { kAscending, kDescending, kJumping };
 
 // `count` one-byte records spread evenly over the target, in `order`; the
@@ -160,7 +182,7 @@ int main(int argc, char** argv) {
       std::fprintf(
           stderr,
           "usage: orbent_process_bench [--runs N] [--order COUNT]... [--dir DIR] "
-                   "[--job EXE]\n");
+          "[--job EXE]\n");
       return 2;
     }
   }
@@ -176,12 +198,18 @@ int main(int argc, char** argv) {
   const std::string floor = ORBENT_FLOOR_EXE;
   int status = 0;
   try {
-    WriteBytes(rom, orbent::fixtures::MakeRom("MARLOCKVESTA", kRomSize));
-    std::span<const uint8_t> embedded = orbent::EmbeddedPatch();
-    WriteBytes(patch, std::vector<uint8_t>(embedded.begin(), embedded.end()));
+    // The files are made by a child: a child's peak memory starts from this
+    // process's, so this one stays small.
+    MakeFilesInChild([&] {
+      WriteBytes(rom, orbent::fixtures::MakeRom("MARLOCKVESTA", kRomSize));
+      std::span<const uint8_t> embedded = orbent::EmbeddedPatch();
+      WriteBytes(patch, std::vector<uint8_t>(embedded.begin(), embedded.end()));
+    });
 
-    std::printf("%d pairs after one warm-up pair, 8 MiB ROM, 12 MiB output, in %s\n\n",
+    std::printf("%d pairs after one warm-up pair, 8 MiB ROM, 12 MiB output, in %s\n",
                 runs, dir.c_str());
+    std::printf("No peak reads below %.1f MiB, that of /bin/true started from here.\n\n",
+                static_cast<double>(RunOnce({"/bin/true"}).peak_kib) / 1024.0);
     std::printf(
         "| A against B | A ms | B ms | A/B, median of pairs (min–max) | "
         "A peak MiB | B peak MiB |\n|---|---|---|---|---|---|\n");
@@ -194,9 +222,11 @@ int main(int argc, char** argv) {
       const std::string ascending = (dir / "ascending.cpf").string();
       const std::string descending = (dir / "descending.cpf").string();
       const std::string jumping = (dir / "jumping.cpf").string();
-      WriteBytes(ascending, OrderedPatch(count, Order::kAscending));
-      WriteBytes(descending, OrderedPatch(count, Order::kDescending));
-      WriteBytes(jumping, OrderedPatch(count, Order::kJumping));
+      MakeFilesInChild([&] {
+        WriteBytes(ascending, OrderedPatch(count, Order::kAscending));
+        WriteBytes(descending, OrderedPatch(count, Order::kDescending));
+        WriteBytes(jumping, OrderedPatch(count, Order::kJumping));
+      });
       std::string label = std::to_string(count) + " records";
       Compare((label + " descending / ascending").c_str(),
               {job, "--patch", descending, rom}, {job, "--patch", ascending, rom}, runs);
