@@ -8,8 +8,10 @@
 // same name is meant here.
 #undef FindResource
 
+#include <algorithm>
 #include <string>
 
+#include "embedded_patch_copy.h"
 #include "orbent/patch_store.h"
 
 namespace orbent {
@@ -30,6 +32,14 @@ ResourceBytes FindResource(std::string_view type, std::string_view name) {
   const auto* bytes = static_cast<const uint8_t*>(::LockResource(loaded));
   if (bytes == nullptr) return {};
   return {true, std::span<const uint8_t>(bytes, ::SizeofResource(module, info))};
+}
+
+// The resource is read through the image's mapping: Windows offers no cheaper
+// road to it.
+LargeBuffer CopyEmbeddedPatch(std::span<const uint8_t> resource) {
+  LargeBuffer copy(resource.size());
+  std::copy(resource.begin(), resource.end(), copy.data());
+  return copy;
 }
 
 }  // namespace orbent

@@ -8,19 +8,30 @@
 
 namespace orbent {
 
+namespace {
+
+uint64_t CheckedWindowSize(uint64_t window_size) {
+  if (window_size == 0) throw std::invalid_argument("ImageWriter: window of 0 bytes");
+  return window_size;
+}
+
+}  // namespace
+
 ImageWriter::ImageWriter(ImageSink& out, ImageSource& source, uint32_t target_size,
                          uint64_t window_size)
-    : out_(out), source_(source), target_size_(target_size), window_size_(window_size) {
-  if (window_size_ == 0) throw std::invalid_argument("ImageWriter: window of 0 bytes");
-  window_end_ = std::min(window_size_, target_size_);
-  // Every byte of a window is filled before it is written: clearing the
-  // buffer first would only cost time.
-  window_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(window_end_));
+    : out_(out),
+      source_(source),
+      target_size_(target_size),
+      window_size_(CheckedWindowSize(window_size)),
+      window_end_(std::min(window_size_, target_size_)),
+      // Every byte of a window is filled before it is written: clearing the
+      // buffer first would only cost time.
+      window_(static_cast<size_t>(window_end_)) {
   LoadWindow();
 }
 
 void ImageWriter::LoadWindow() {
-  uint8_t* window = window_.get();
+  uint8_t* window = window_.data();
   size_t size = static_cast<size_t>(window_end_ - window_start_);
   size_t from_source = 0;
   if (window_start_ < source_.size()) {
@@ -34,7 +45,7 @@ void ImageWriter::LoadWindow() {
 void ImageWriter::NextWindow() {
   out_.WriteAt(
       window_start_,
-      std::span(window_.get(), static_cast<size_t>(window_end_ - window_start_)));
+      std::span(window_.data(), static_cast<size_t>(window_end_ - window_start_)));
   window_start_ = window_end_;
   window_end_ = std::min(window_start_ + window_size_, target_size_);
   LoadWindow();
@@ -54,7 +65,7 @@ void ImageWriter::Write(uint64_t offset, std::span<const uint8_t> data) {
     while (offset >= window_end_) NextWindow();
     size_t count =
         static_cast<size_t>(std::min<uint64_t>(data.size(), window_end_ - offset));
-    std::copy_n(data.data(), count, window_.get() + (offset - window_start_));
+    std::copy_n(data.data(), count, window_.data() + (offset - window_start_));
     offset += count;
     data = data.subspan(count);
   }
@@ -64,7 +75,7 @@ void ImageWriter::Finish() {
   while (window_end_ < target_size_) NextWindow();
   out_.WriteAt(
       window_start_,
-      std::span(window_.get(), static_cast<size_t>(window_end_ - window_start_)));
+      std::span(window_.data(), static_cast<size_t>(window_end_ - window_start_)));
 }
 
 uint64_t WindowSizeFor(std::span<const uint8_t> patch_bytes, uint32_t target_size,

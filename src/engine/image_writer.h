@@ -4,10 +4,10 @@
 // Private to the engine.
 
 #include <cstdint>
-#include <memory>
 #include <span>
 
 #include "image_io.h"
+#include "large_buffer.h"
 #include "orbent/sinks.h"
 
 namespace orbent {
@@ -20,14 +20,15 @@ namespace orbent {
 // right image; WindowSizeFor picks a window in which that never happens.
 class ImageWriter {
  public:
-  // The window the product makes images in: large enough that system calls
-  // cost nothing next to the copying, small enough to add little to a job's
-  // memory.
-  static constexpr uint64_t kWindowSize = 1 << 20;
+  // The window the product makes images in: one huge page (LargeBuffer),
+  // large enough that system calls cost nothing next to the copying, small
+  // enough to add little to a job's memory.
+  static constexpr uint64_t kWindowSize = LargeBuffer::kHugePageSize;
 
   // Reads the first window. `window_size` must not be 0; one buffer of
   // min(window_size, target_size) bytes serves every window. Throws what the
-  // source throws, or std::bad_alloc.
+  // source throws, std::bad_alloc, or std::invalid_argument for a window of
+  // 0 bytes.
   ImageWriter(ImageSink& out, ImageSource& source, uint32_t target_size,
               uint64_t window_size);
   ImageWriter(const ImageWriter&) = delete;
@@ -50,7 +51,7 @@ class ImageWriter {
   uint64_t window_size_;
   uint64_t window_start_ = 0;
   uint64_t window_end_ = 0;
-  std::unique_ptr<uint8_t[]> window_;
+  LargeBuffer window_;
 };
 
 // The window to make the image of `patch_bytes` (accepted by ParseCpf) in.

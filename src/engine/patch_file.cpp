@@ -25,10 +25,9 @@ void ReadWholeFile(const platform::ReadOnlyFile& file, std::span<uint8_t> out) {
 
 PatchFile PatchFile::Read(const std::string& path) {
   platform::ReadOnlyFile file = OpenPatchFile(path);
-  size_t size = static_cast<size_t>(file.size());
-  auto bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
-  ReadWholeFile(file, std::span(bytes.get(), size));
-  return PatchFile(std::move(bytes), size);
+  LargeBuffer buffer(static_cast<size_t>(file.size()));
+  ReadWholeFile(file, buffer.span());
+  return PatchFile(std::move(buffer));
 }
 
 }  // namespace orbent

@@ -4,10 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
+#include "large_buffer.h"
 #include "platform_files.h"
 
 namespace orbent {
@@ -21,19 +22,17 @@ platform::ReadOnlyFile OpenPatchFile(const std::string& path);
 // IoError (FileFault::kReadBeyondEnd) when the file has become shorter.
 void ReadWholeFile(const platform::ReadOnlyFile& file, std::span<uint8_t> out);
 
-// The bytes of a patch file, read into memory that is not cleared first:
-// the read fills every byte.
+// The bytes of a patch file, read into a LargeBuffer, which is not cleared
+// first: the read fills every byte.
 class PatchFile {
  public:
   // Throws as OpenPatchFile and ReadWholeFile, or std::bad_alloc.
   static PatchFile Read(const std::string& path);
-  std::span<const uint8_t> bytes() const { return {bytes_.get(), size_}; }
+  std::span<const uint8_t> bytes() const { return buffer_.span(); }
 
  private:
-  PatchFile(std::unique_ptr<uint8_t[]> bytes, size_t size)
-      : bytes_(std::move(bytes)), size_(size) {}
-  std::unique_ptr<uint8_t[]> bytes_;
-  size_t size_;
+  explicit PatchFile(LargeBuffer buffer) : buffer_(std::move(buffer)) {}
+  LargeBuffer buffer_;
 };
 
 }  // namespace orbent

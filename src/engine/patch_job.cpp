@@ -4,7 +4,9 @@
 #include <optional>
 #include <span>
 
+#include "embedded_patch_copy.h"
 #include "image_writer.h"
+#include "large_buffer.h"
 #include "orbent/apply_patch.h"
 #include "orbent/cpf_patch.h"
 #include "orbent/patch_store.h"
@@ -30,14 +32,18 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   std::optional<platform::PrivateTempDirectory> temp;
   std::string patch_path = options.patch_path;
   std::optional<PatchFile> patch_file;  // a patch the user named
+  std::optional<LargeBuffer> embedded;  // the built-in one, in memory of our own
   std::span<const uint8_t> patch_bytes;
   if (patch_path.empty()) {
     temp.emplace();
     patch_path = temp->FilePath(PatchTempFileName);
-    ExtractResourceToFile("CPF", "PATCH", patch_path);
-    // The file holds exactly these bytes; reading them back would only cost
-    // time and memory.
-    patch_bytes = EmbeddedPatch();
+    // What ExtractResourceToFile does, from a copy that the job then reads:
+    // touching the program's mapping of the patch page by page would cost
+    // more than the copy (embedded_patch_copy.h). The file is written in one
+    // call and never read back.
+    embedded.emplace(CopyEmbeddedPatch(EmbeddedPatch()));
+    platform::WriteNewFile(patch_path, embedded->span());
+    patch_bytes = embedded->span();
   }
   // Nothing is left on disk by the time the user reads why.
   auto refuse = [&](Refusal refusal, const char* text) {
@@ -55,7 +61,7 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
 
   result.output_path = OutputPathFor(rom_path);
   if (!options.patch_path.empty()) {
-    patch_file = PatchFile::Read(patch_path);
+    patch_file.emplace(PatchFile::Read(patch_path));
     patch_bytes = patch_file->bytes();
     RequireCpfMagic(patch_bytes, patch_path);
   }

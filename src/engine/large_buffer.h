@@ -1,0 +1,40 @@
+#pragma once
+
+// Memory for a large buffer that is filled before it is read: the window an
+// image is made in, a patch read whole. Private to the engine.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace orbent {
+
+// `size` bytes, not cleared. Where the system has huge pages (Linux's
+// transparent huge pages) every whole 2 MiB of the buffer is asked for in
+// them: the first touch of each small page costs a fault, and on virtual
+// machines a costly one, which a buffer of a few MiB pays a thousand times.
+// Throws std::bad_alloc.
+class LargeBuffer {
+ public:
+  // The unit in which huge pages come.
+  static constexpr size_t kHugePageSize = size_t{2} << 20;
+
+  explicit LargeBuffer(size_t size);
+  ~LargeBuffer();
+  LargeBuffer(LargeBuffer&& other) noexcept;
+  LargeBuffer& operator=(LargeBuffer&&) = delete;
+  LargeBuffer(const LargeBuffer&) = delete;
+  LargeBuffer& operator=(const LargeBuffer&) = delete;
+
+  uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  std::span<uint8_t> span() const { return {data_, size_}; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  void* mapping_ = nullptr;  // what the system handed out, to give back
+  size_t mapping_size_ = 0;
+};
+
+}  // namespace orbent

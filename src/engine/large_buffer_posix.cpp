@@ -1,0 +1,36 @@
+#include <sys/mman.h>
+
+#include <new>
+#include <utility>
+
+#include "large_buffer.h"
+
+namespace orbent {
+
+LargeBuffer::LargeBuffer(size_t size) : size_(size) {
+  if (size == 0) return;
+  size_t whole_huge_pages = size / kHugePageSize * kHugePageSize;
+  // Room to start at a huge page's boundary when the buffer holds one.
+  mapping_size_ = size + (whole_huge_pages > 0 ? kHugePageSize : 0);
+  void* mapping = ::mmap(nullptr, mapping_size_, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) throw std::bad_alloc();
+  mapping_ = mapping;
+  auto start = reinterpret_cast<uintptr_t>(mapping);
+  if (whole_huge_pages > 0) start = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
+  data_ = reinterpret_cast<uint8_t*>(start);
+  // Only a hint: without huge pages the buffer works the same, only slower.
+  if (whole_huge_pages > 0) ::madvise(data_, whole_huge_pages, MADV_HUGEPAGE);
+}
+
+LargeBuffer::~LargeBuffer() {
+  if (mapping_ != nullptr) ::munmap(mapping_, mapping_size_);
+}
+
+LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapping_(std::exchange(other.mapping_, nullptr)),
+      mapping_size_(std::exchange(other.mapping_size_, 0)) {}
+
+}  // namespace orbent
