@@ -7,7 +7,10 @@
 #endif
 
 #include <filesystem>
+#include <span>
+#include <utility>
 
+#include "embedded_patch_copy.h"
 #include "orbent/errors.h"
 #include "test_support.h"
 
@@ -30,6 +33,21 @@ TEST(PatchStoreTest, ExtractsTheBuiltInPatchByteForByte) {
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // the patch is nobody else's business
 #endif
+}
+
+TEST(PatchStoreTest, TheJobsCopyOfTheBuiltInPatchIsItByteForByte) {
+  // Read from the program's file where it can be, from memory otherwise:
+  // bytes that are not in the program's file take the second road.
+  const Bytes from_build = testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE);
+  const std::pair<const char*, std::span<const uint8_t>> cases[] = {
+      {"the embedded patch", EmbeddedPatch()},
+      {"bytes outside the program's file", from_build},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    LargeBuffer copy = CopyEmbeddedPatch(bytes);
+    EXPECT_TRUE(Bytes(copy.data(), copy.data() + copy.size()) == from_build);
+  }
 }
 
 TEST(PatchStoreTest, UnknownResourceIsAnErrorAndWritesNothing) {
