@@ -33,7 +33,9 @@ class LargeBuffer {
  private:
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
-  void* mapping_ = nullptr;  // what the system handed out, to give back
+  // What the system handed out for huge pages, to give back; null for a
+  // buffer from the heap.
+  void* mapping_ = nullptr;
   size_t mapping_size_ = 0;
 };
 

@@ -8,23 +8,30 @@
 namespace orbent {
 
 LargeBuffer::LargeBuffer(size_t size) : size_(size) {
-  if (size == 0) return;
   size_t whole_huge_pages = size / kHugePageSize * kHugePageSize;
-  // Room to start at a huge page's boundary when the buffer holds one.
-  mapping_size_ = size + (whole_huge_pages > 0 ? kHugePageSize : 0);
+  if (whole_huge_pages == 0) {
+    // Too small for a huge page: the heap serves as well.
+    data_ = new uint8_t[size];
+    return;
+  }
+  // Room to start at a huge page's boundary.
+  mapping_size_ = size + kHugePageSize;
   void* mapping = ::mmap(nullptr, mapping_size_, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping == MAP_FAILED) throw std::bad_alloc();
   mapping_ = mapping;
   auto start = reinterpret_cast<uintptr_t>(mapping);
-  if (whole_huge_pages > 0) start = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
-  data_ = reinterpret_cast<uint8_t*>(start);
+  data_ = reinterpret_cast<uint8_t*>((start + kHugePageSize - 1) & ~(kHugePageSize - 1));
   // Only a hint: without huge pages the buffer works the same, only slower.
-  if (whole_huge_pages > 0) ::madvise(data_, whole_huge_pages, MADV_HUGEPAGE);
+  ::madvise(data_, whole_huge_pages, MADV_HUGEPAGE);
 }
 
 LargeBuffer::~LargeBuffer() {
-  if (mapping_ != nullptr) ::munmap(mapping_, mapping_size_);
+  if (mapping_ != nullptr) {
+    ::munmap(mapping_, mapping_size_);
+  } else {
+    delete[] data_;
+  }
 }
 
 LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept

@@ -7,13 +7,9 @@ namespace orbent {
 
 // Windows hands out large pages only to accounts that hold a privilege
 // users do not have; the heap serves.
-LargeBuffer::LargeBuffer(size_t size) : size_(size) {
-  if (size == 0) return;
-  data_ = new uint8_t[size];
-  mapping_ = data_;
-}
+LargeBuffer::LargeBuffer(size_t size) : data_(new uint8_t[size]), size_(size) {}
 
-LargeBuffer::~LargeBuffer() { delete[] static_cast<uint8_t*>(mapping_); }
+LargeBuffer::~LargeBuffer() { delete[] data_; }
 
 LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
