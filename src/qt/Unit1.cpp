@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
@@ -25,16 +26,20 @@
 #include <utility>
 #include <vector>
 
+#include "accessible_names.h"
+#include "accessible_window.h"
 #include "app_identity.h"
 #include "error_box_text.h"
 #include "gui_assets.h"
 #include "gui_services.h"
+#include "homepage_link.h"
 #include "local_path.h"
 #include "notebook.h"
 #include "page_flow.h"
 #include "push_button.h"
 #include "qt_text.h"
 #include "text_pane.h"
+#include "window_colors.h"
 #include "window_layout.h"
 #include "window_texts.h"
 
@@ -61,6 +66,7 @@ QWidget* FirstControlInTabOrder(QWidget* page) {
 TForm1::TForm1(GuiServices& services, bool stand_in_patch, QWidget* parent)
     : QWidget(parent), services_(services) {
   LoadGuiAssets();
+  InstallAccessibleInterfaces();
   setObjectName(ToQString(ui::kWindowName));
   setWindowTitle(kApplicationTitle);
   setWindowIcon(ProgramIcon());
@@ -93,7 +99,7 @@ QWidget* TForm1::CreateControl(const ui::ControlEntry& entry, QWidget* parent) {
       control = new QLabel(text, parent);
       break;
     case ui::ControlKind::kShape:
-      control = new QFrame(parent);
+      control = new HomepageLink(parent);
       break;
     case ui::ControlKind::kNotebook:
       control = new Notebook(parent);
@@ -122,11 +128,17 @@ QWidget* TForm1::CreateControl(const ui::ControlEntry& entry, QWidget* parent) {
       bar->setValue(0);
       bar->setTextVisible(false);
       bar->setFocusPolicy(Qt::NoFocus);
+      QPalette look = bar->palette();
+      const auto color = [](const ui::Rgb& c) { return QColor(c.red, c.green, c.blue); };
+      look.setColor(QPalette::Base, color(ui::kProgressTrackColor));
+      look.setColor(QPalette::Highlight, color(ui::kProgressFillColor));
+      bar->setPalette(look);
       control = bar;
       break;
     }
   }
   control->setObjectName(ToQString(entry.name));
+  control->setAccessibleName(ToQString(ui::AccessibleName(entry.name)));
   control->setGeometry(ToQRect(entry.bounds));
   control->setEnabled(entry.enabled);
   return control;
@@ -144,7 +156,7 @@ void TForm1::CreateControls(bool stand_in_patch) {
   Image1->setPixmap(QPixmap(QStringLiteral(":/orbent/background.jpg")));
   Image1->setMouseTracking(true);
 
-  Shape1 = Child<QFrame>("Shape1");
+  Shape1 = Child<HomepageLink>("Shape1");
   Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
   Shape1->setLineWidth(1);
   QPalette black_pen = Shape1->palette();
@@ -184,6 +196,12 @@ void TForm1::CreateControls(bool stand_in_patch) {
   Label1 = Child<QLabel>("Label1");
   Edit1 = Child<QLineEdit>("Edit1");
   ProgressBar1 = Child<QProgressBar>("ProgressBar1");
+  // A screen reader names a field by its label, and says which label it is.
+  for (QLabel* label : findChildren<QLabel*>()) {
+    const std::string_view labelled =
+        ui::LabelledControl(label->objectName().toStdString());
+    if (!labelled.empty()) label->setBuddy(Child<QWidget>(labelled));
+  }
 
   if (stand_in_patch) {
     Label2 = static_cast<QLabel*>(CreateControl(ui::StandInNotice(), this));
@@ -219,6 +237,17 @@ void TForm1::ConnectHandlers() {
   on_click(Button5, &TForm1::Button5Click);
   Image1->installEventFilter(this);
   Shape1->installEventFilter(this);
+  // The homepage without the mouse: a screen reader's action on the link,
+  // and a key. Queued, since a screen reader asks from its own call, which
+  // a message box must not hold up.
+  connect(
+      Shape1, &HomepageLink::Activated, this,
+      [this] { RunHandler([this] { Shape1MouseDown(); }); }, Qt::QueuedConnection);
+  auto* homepage_key = new QShortcut(QKeySequence(ToQString(ui::kHomepageKeyName)), this);
+  homepage_key->setContext(Qt::WindowShortcut);
+  homepage_key->setAutoRepeat(false);  // held down, it still opens one browser
+  connect(homepage_key, &QShortcut::activated, this,
+          [this] { RunHandler([this] { Shape1MouseDown(); }); });
 }
 
 void TForm1::RunHandler(const std::function<void()>& handler) {

@@ -17,7 +17,6 @@ class QDropEvent;
 class QEvent;
 class QMimeData;
 class QFileDialog;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +29,7 @@ struct ControlEntry;
 namespace orbent::gui {
 
 class GuiServices;
+class HomepageLink;
 class Notebook;
 class PushButton;
 class TextPane;
@@ -37,7 +37,10 @@ class TextPane;
 // Form1, the program's one window: a fixed 640 x 384 client area over the
 // background picture, a notebook whose three pages (terms, notice, patch)
 // the user walks through in order, and the homepage hotspot in the
-// bottom-right corner. Every control carries its name as its object name.
+// bottom-right corner. Every control carries its name as its object name,
+// and the name a screen reader speaks from ui_common's accessible_names; the
+// homepage corner is also reached by a key (ui::kHomepageKeyName) and by a
+// screen reader's action on it.
 //
 // A build that carries the stand-in patch instead of the real translation
 // shows a line saying so across the top (Label2); the real build's window has
@@ -112,7 +115,7 @@ class TForm1 : public QWidget, public ui::WindowView {
   ui::WindowController controller_{*this};
 
   QLabel* Image1 = nullptr;        // background; its pointer moves drive the hotspot
-  QFrame* Shape1 = nullptr;        // hotspot frame over the credit line
+  HomepageLink* Shape1 = nullptr;  // hotspot frame over the credit line
   Notebook* Notebook1 = nullptr;   // the three pages
   QGroupBox* GroupBox1 = nullptr;  // terms page
   QGroupBox* GroupBox2 = nullptr;  // notice page

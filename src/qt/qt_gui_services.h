@@ -13,9 +13,19 @@ namespace orbent::gui {
 // application title, showing `text` with `icon`, and one button that Enter
 // and Esc both press: "OK" on the message box, the system's own OK (Qt's,
 // translated) on the error box. However short the text, the box is wide
-// enough for the title bar to show its whole caption. The caller runs it.
+// enough for the title bar to show its whole caption; a long line is broken
+// between words, or in a path after a separator (BreakMessageText), never
+// inside a word. The caller runs it.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text,
                                             QMessageBox::Icon icon);
+
+// `text` with its lines broken to be no wider than `max_width` in `font`:
+// ui::BreakMessageLines measured by Qt.
+QString BreakMessageText(const QString& text, const QFont& font, int max_width);
+
+// The widest line a message box over `parent` (or on the primary screen)
+// shows as it is, unwrapped.
+int MessageLineWidth(const QWidget* parent);
 
 // The width a box needs for its title bar to show `caption` whole: the
 // caption in a title font (bold, larger than `font`), the window icon and

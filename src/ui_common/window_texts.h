@@ -20,6 +20,11 @@ inline constexpr std::string_view kRomFilterPattern = "*.gba";
 // The message box's one button. (The error box keeps the system's own.)
 inline constexpr std::string_view kMessageBoxButton = "OK";
 
+// The default actions a screen reader announces, where the toolkit has no
+// words of its own: a button's, and the homepage link's.
+inline constexpr std::string_view kPressActionName = "누르기";
+inline constexpr std::string_view kOpenLinkActionName = "열기";
+
 // Shown when no web browser can be started for the homepage.
 inline constexpr std::string_view kBrowserFailedMessage = "익스플로러 실행 실패";
 

@@ -10,9 +10,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "accessible_control.h"
+#include "accessible_names.h"
 #include "background_picture.h"
 #include "page_flow.h"
 #include "wide_text.h"
+#include "window_colors.h"
 #include "window_errors.h"
 #include "window_faults.h"
 #include "window_font.h"
@@ -49,6 +52,52 @@ LRESULT CALLBACK PaneKeysProc(HWND pane, UINT message, WPARAM wparam, LPARAM lpa
   if (message == WM_GETDLGCODE)
     result &= ~(DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
   return result;
+}
+
+// What a screen reader is told of `entry`: its name from the tables and the
+// role of its kind. The one shape is the homepage corner, a link whose
+// action comes to the window as `homepage_message`.
+AccessibleDescription DescriptionOf(const ui::ControlEntry& entry, HWND form,
+                                    UINT homepage_message) {
+  AccessibleDescription d;
+  d.name = Wide(ui::AccessibleName(entry.name));
+  switch (entry.kind) {
+    case ui::ControlKind::kPicture:
+      d.role = ROLE_SYSTEM_GRAPHIC;
+      break;
+    case ui::ControlKind::kShape:
+      d.role = ROLE_SYSTEM_LINK;
+      d.action = AccessibleDescription::Action::kPost;
+      d.action_name = Wide(ui::kOpenLinkActionName);
+      d.shortcut = Wide(ui::kHomepageKeyName);
+      d.target = form;
+      d.message = homepage_message;
+      d.always_shown = true;
+      break;
+    case ui::ControlKind::kNotebook:
+      d.role = ROLE_SYSTEM_PANE;
+      break;
+    case ui::ControlKind::kGroupBox:
+      d.role = ROLE_SYSTEM_GROUPING;
+      break;
+    case ui::ControlKind::kButton:
+      d.role = ROLE_SYSTEM_PUSHBUTTON;
+      d.action = AccessibleDescription::Action::kClick;
+      d.action_name = Wide(ui::kPressActionName);
+      break;
+    case ui::ControlKind::kTextPane:
+    case ui::ControlKind::kEdit:
+      d.role = ROLE_SYSTEM_TEXT;
+      d.read_only = true;
+      break;
+    case ui::ControlKind::kLabel:
+      d.role = ROLE_SYSTEM_STATICTEXT;
+      break;
+    case ui::ControlKind::kProgressBar:
+      d.role = ROLE_SYSTEM_PROGRESSBAR;
+      break;
+  }
+  return d;
 }
 
 }  // namespace
@@ -165,6 +214,16 @@ HWND TForm1::CreateChild(std::string_view name, const wchar_t* window_class,
 }
 
 HWND TForm1::CreateControl(const ui::ControlEntry& entry, HWND parent) {
+  HWND control = CreatePlainControl(entry, parent);
+  if (!MakeAccessible(control, DescriptionOf(entry, Form1.get(), kHomepageMessage))) {
+    const DWORD error = GetLastError();
+    throw std::runtime_error(WithErrorCode(
+        std::string(ui::kWindowPartFailedText) + ": " + std::string(entry.name), error));
+  }
+  return control;
+}
+
+HWND TForm1::CreatePlainControl(const ui::ControlEntry& entry, HWND parent) {
   const DWORD tab_stop = entry.tab_order != ui::kNoTabStop ? WS_TABSTOP : 0;
   const DWORD enabled = entry.enabled ? 0 : WS_DISABLED;
   const std::wstring text = Wide(entry.text);
@@ -210,7 +269,15 @@ HWND TForm1::CreateControl(const ui::ControlEntry& entry, HWND parent) {
       return child(WC_EDITW, text, ES_AUTOHSCROLL | ES_READONLY | tab_stop,
                    WS_EX_CLIENTEDGE);
     case ui::ControlKind::kProgressBar: {
-      HWND bar = child(PROGRESS_CLASSW, L"", 0, 0);
+      // Drawn the classic way in the shared colours: the visual style's
+      // empty bar (Wine's) is a white box framed like the ROM path's field.
+      HWND bar = child(PROGRESS_CLASSW, L"", PBS_SMOOTH, 0);
+      SetWindowTheme(bar, L"", L"");
+      const auto rgb = [](const ui::Rgb& c) {
+        return static_cast<LPARAM>(RGB(c.red, c.green, c.blue));
+      };
+      SendMessageW(bar, PBM_SETBKCOLOR, 0, rgb(ui::kProgressTrackColor));
+      SendMessageW(bar, PBM_SETBARCOLOR, 0, rgb(ui::kProgressFillColor));
       SendMessageW(bar, PBM_SETRANGE32, 0, 100);
       SendMessageW(bar, PBM_SETPOS, 0, 0);
       return bar;
@@ -235,8 +302,9 @@ void TForm1::CreateControls(bool stand_in_patch) {
   const ui::Rect& notebook = ui::FindControl("Notebook1").bounds;
   const ui::Rect page_bounds{0, 0, notebook.width, notebook.height};
   for (const ui::PageEntry& page_entry : ui::Pages()) {
-    HWND page = CreateChild(page_entry.caption, kPageClass, Wide(page_entry.caption), 0,
-                            WS_EX_CONTROLPARENT, page_bounds, Notebook1);
+    // No text: a screen reader would name the page as its group box.
+    HWND page = CreateChild(page_entry.caption, kPageClass, L"", 0, WS_EX_CONTROLPARENT,
+                            page_bounds, Notebook1);
     pages_.push_back(page);
     std::vector<const ui::ControlEntry*> in_tab_order;
     for (const ui::ControlEntry& entry : page_entry.controls)

@@ -28,7 +28,9 @@ class WinGuiServices;
 // pages (terms, notice, patch) the user walks through in order, and the
 // homepage hotspot in the bottom-right corner. Every control, its place,
 // caption and tab order come from the tables in ui_common; Control() finds
-// one by the name it has there.
+// one by the name it has there. A screen reader hears each control by the
+// name ui_common gives it (MSAA); the homepage corner is a link there, and
+// the key ui::kHomepageKeyName opens the homepage from any page.
 //
 // A build that carries the stand-in patch shows a line saying so across the
 // top (Label2). A ROM file dropped on the window while the patch page shows
@@ -95,7 +97,9 @@ class TForm1 : public ui::WindowView {
   static LRESULT CALLBACK RichEdit1WndProcEntry(HWND, UINT, WPARAM, LPARAM) noexcept;
 
   LRESULT HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  // A control of the tables, made accessible (accessible_control.h).
   HWND CreateControl(const ui::ControlEntry& entry, HWND parent);
+  HWND CreatePlainControl(const ui::ControlEntry& entry, HWND parent);
   HWND CreateChild(std::string_view name, const wchar_t* window_class,
                    const std::wstring& text, DWORD style, DWORD ex_style,
                    const ui::Rect& bounds, HWND parent);
@@ -137,6 +141,9 @@ class TForm1 : public ui::WindowView {
   std::optional<ui::RomFile> ChooseFile() override;
   void SetProgressMax(int32_t max) override;
   void SetProgressPosition(int32_t position) override;
+
+  // Posted to the window by a screen reader's action on the homepage link.
+  static constexpr UINT kHomepageMessage = WM_APP + 1;
 
   WinGuiServices& services_;
   ui::WindowController controller_{*this};

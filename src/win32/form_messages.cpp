@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "accessible_names.h"
 #include "dpi.h"
 #include "window_errors.h"
 
@@ -43,6 +44,14 @@ bool TForm1::PreTranslateMessage(MSG& msg) {
       (SendMessageW(focus, WM_GETDLGCODE, 0, 0) &
        (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON))) {
     if (!IsAutoRepeat(msg)) SendMessageW(focus, BM_CLICK, 0, 0);
+    return true;
+  }
+  // The homepage without the mouse, from anywhere in the window; once
+  // however long the key is held.
+  static_assert(ui::kHomepageKeyName == "F1");
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1 &&
+      (msg.hwnd == Form1.get() || IsChild(Form1.get(), msg.hwnd))) {
+    if (!IsAutoRepeat(msg)) RunHandler([this] { Shape1MouseDown(); });
     return true;
   }
   // The captions have no mnemonics, so characters go straight to the
@@ -99,6 +108,9 @@ LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
           if (focus_ != nullptr) SetFocus(focus_);
         }
       });
+      return 0;
+    case kHomepageMessage:
+      RunHandler([this] { Shape1MouseDown(); });
       return 0;
     case WM_DROPFILES:
       RunHandler([this, wparam] { TakeDroppedFiles(reinterpret_cast<HDROP>(wparam)); });

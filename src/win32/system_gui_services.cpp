@@ -2,8 +2,10 @@
 
 #include <shellapi.h>
 
+#include <new>
 #include <stdexcept>
 
+#include "message_box_lines.h"
 #include "wide_text.h"
 #include "window_errors.h"
 #include "window_texts.h"
@@ -34,9 +36,10 @@ SystemGuiServices::SystemGuiServices()
     : title_(Wide(ui::kApplicationTitle)), ok_button_(Wide(ui::kMessageBoxButton)) {}
 
 void SystemGuiServices::ShowMessage(HWND owner, const std::wstring& text) {
+  const std::wstring shown = MessageBoxLines(text);
   g_ok_text = ok_button_.c_str();
   g_ok_hook = SetWindowsHookExW(WH_CBT, RenameOkButton, nullptr, GetCurrentThreadId());
-  MessageBoxW(owner, text.c_str(), title_.c_str(), MB_OK);
+  MessageBoxW(owner, shown.c_str(), title_.c_str(), MB_OK);
   if (g_ok_hook != nullptr) {
     UnhookWindowsHookEx(g_ok_hook);
     g_ok_hook = nullptr;
@@ -44,7 +47,15 @@ void SystemGuiServices::ShowMessage(HWND owner, const std::wstring& text) {
 }
 
 void SystemGuiServices::ShowError(HWND owner, const wchar_t* text) noexcept {
-  MessageBoxW(owner, text, title_.c_str(), MB_OK | MB_ICONSTOP);
+  std::wstring shown;
+  try {
+    shown = MessageBoxLines(text);
+  } catch (const std::bad_alloc&) {
+    // Out of memory: the box breaks the lines where it likes.
+    MessageBoxW(owner, text, title_.c_str(), MB_OK | MB_ICONSTOP);
+    return;
+  }
+  MessageBoxW(owner, shown.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
 }
 
 bool SystemGuiServices::ChooseFile(OPENFILENAMEW& dialog) {

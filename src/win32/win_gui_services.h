@@ -17,12 +17,15 @@ class WinGuiServices {
   virtual ~WinGuiServices() = default;
 
   // The message box: captioned with the application title, `text`, one OK
-  // button that Enter and Esc press, no icon. Returns once dismissed.
+  // button that Enter and Esc press, no icon. Returns once dismissed. A long
+  // line shows broken between words, or in a path after a separator, never
+  // inside a word (see MessageBoxLines).
   virtual void ShowMessage(HWND owner, const std::wstring& text) = 0;
 
   // The error box: like the message box with the stop icon and the system's
-  // own OK button; shows `text` exactly as given (see ShowErrorBox). Never
-  // throws and needs no memory of its own: it is what a failed handler
+  // own OK button; shows `text` as given (see ShowErrorBox), its long lines
+  // broken as the message box's are. Never throws, and shows the text
+  // unbroken when there is no memory for more: it is what a failed handler
   // ends in, out of memory included.
   virtual void ShowError(HWND owner, const wchar_t* text) noexcept = 0;
 
