@@ -137,11 +137,10 @@ TEST(AccessibleNamesTest, EveryControlHasADistinctName) {
       }
       EXPECT_TRUE(spoken.insert(name).second) << "shared name " << name;
     }
-    return spoken;
   };
   std::vector<ControlEntry> window(WindowControls().begin(), WindowControls().end());
   window.push_back(StandInNotice());
-  const std::set<std::string_view> on_window = check_distinct(window, "window");
+  check_distinct(window, "window");
   for (const PageEntry& page : Pages()) {
     std::vector<ControlEntry> shown = window;
     shown.push_back(page.group_box);

@@ -162,6 +162,14 @@ TForm1::TForm1(WinGuiServices& services, bool stand_in_patch) : services_(servic
         error));
   }
   try {
+    // Named by its title, on Wine too, whose window objects have no names.
+    AccessibleDescription form;
+    form.name = Wide(ui::kApplicationTitle);
+    if (!MakeAccessible(Form1.get(), form)) {
+      throw std::runtime_error(WithErrorCode(
+          std::string(ui::kWindowPartFailedText) + ": " + std::string(ui::kWindowName),
+          GetLastError()));
+    }
     CreateControls(stand_in_patch);
     ApplyDpi(DpiOfWindow(Form1.get()), nullptr);
     FormCreate();

@@ -45,8 +45,12 @@ class AccessibleControl final : public IAccessible {
       return S_OK;
     }
     // The enumeration of a container's children and its window are the
-    // inner object's to give.
-    return inner_->QueryInterface(iid, out);
+    // inner object's to give; nothing else is (COM's marshalling must see
+    // this object's own answers).
+    if (iid == IID_IEnumVARIANT || iid == IID_IOleWindow)
+      return inner_->QueryInterface(iid, out);
+    *out = nullptr;
+    return E_NOINTERFACE;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
   ULONG STDMETHODCALLTYPE Release() override {
@@ -95,7 +99,17 @@ class AccessibleControl final : public IAccessible {
     return inner_->get_accDescription(id, text);
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT id, VARIANT* role) override {
-    if (!IsSelf(id) || !whole_) return inner_->get_accRole(id, role);
+    if (!IsSelf(id)) return inner_->get_accRole(id, role);
+    if (!whole_) {
+      // A window object is a window, where the system leaves it unsaid
+      // (Wine's).
+      const HRESULT result = inner_->get_accRole(id, role);
+      if (SUCCEEDED(result) || role == nullptr) return result;
+      VariantInit(role);
+      role->vt = VT_I4;
+      role->lVal = ROLE_SYSTEM_WINDOW;
+      return S_OK;
+    }
     if (role == nullptr) return E_INVALIDARG;
     VariantInit(role);
     role->vt = VT_I4;

@@ -119,15 +119,17 @@ void AccessibilityTest::EveryControlIsNamedFromTables() {
   QStringList names;
   CollectShownNames(Accessible(f.form.get()), names);
   const QString label_text = QStringLiteral("롬파일");
-  QCOMPARE(names.count(label_text), page == 2 ? 2 : 0);
+  QCOMPARE(static_cast<int>(names.count(label_text)), page == 2 ? 2 : 0);
   names.removeAll(label_text);
   const QSet<QString> distinct(names.begin(), names.end());
   QCOMPARE(distinct.size(), names.size());
   if (page == 2) {
     QAccessibleInterface* edit = Accessible(f.Control<QLineEdit>("Edit1"));
-    const auto labels = edit->relations(QAccessible::Labelled);
-    QCOMPARE(labels.size(), 1);
-    QCOMPARE(labels.front().first->object(), f.Control<QLabel>("Label1"));
+    // Labelled by "롬파일" (and, as every control in it, by its group box).
+    QList<QObject*> labels;
+    for (const auto& [label, relation] : edit->relations(QAccessible::Label))
+      labels.append(label->object());
+    QVERIFY(labels.contains(f.Control<QLabel>("Label1")));
   }
 }
 
