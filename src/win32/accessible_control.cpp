@@ -9,6 +9,9 @@ namespace orbent::win32 {
 
 namespace {
 
+// __uuidof rather than IID_IAccessible: MinGW's liboleacc gives that name
+// to the DLL's import, not to the GUID.
+
 bool IsSelf(const VARIANT& id) { return id.vt == VT_I4 && id.lVal == CHILDID_SELF; }
 
 HRESULT ReturnText(const std::wstring& text, BSTR* out) {
@@ -39,7 +42,7 @@ class AccessibleControl final : public IAccessible {
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAccessible) {
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible)) {
       *out = static_cast<IAccessible*>(this);
       AddRef();
       return S_OK;
@@ -118,12 +121,12 @@ class AccessibleControl final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT id, VARIANT* state) override {
     const HRESULT result = inner_->get_accState(id, state);
-    if (!IsSelf(id) || !whole_ || FAILED(result) || state == nullptr ||
-        state->vt != VT_I4)
-      return result;
+    if (!IsSelf(id) || !whole_ || state == nullptr) return result;
+    // Where the system says nothing (Wine's window objects), the window
+    // itself does.
+    LONG flags = SUCCEEDED(result) && state->vt == VT_I4 ? state->lVal : 0;
     // Asked of the window itself, so that a disabled control is unavailable
     // whatever the inner object reports.
-    LONG flags = state->lVal;
     if (IsWindow(control_) && !IsWindowEnabled(control_)) {
       flags = (flags | STATE_SYSTEM_UNAVAILABLE) & ~STATE_SYSTEM_FOCUSABLE;
     }
@@ -131,6 +134,8 @@ class AccessibleControl final : public IAccessible {
       flags &= ~(STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN);
     if (description_.role == ROLE_SYSTEM_LINK) flags |= STATE_SYSTEM_LINKED;
     if (description_.read_only) flags |= STATE_SYSTEM_READONLY;
+    VariantInit(state);
+    state->vt = VT_I4;
     state->lVal = flags;
     return S_OK;
   }
@@ -218,13 +223,13 @@ class AccessibleControl final : public IAccessible {
 IAccessible* OwnObject(HWND control, WPARAM wparam, LPARAM object_id) {
   IAccessible* own = nullptr;
   const LRESULT given = DefSubclassProc(control, WM_GETOBJECT, wparam, object_id);
-  if (given > 0 && SUCCEEDED(ObjectFromLresult(given, IID_IAccessible, wparam,
+  if (given > 0 && SUCCEEDED(ObjectFromLresult(given, __uuidof(IAccessible), wparam,
                                                reinterpret_cast<void**>(&own)))) {
     return own;
   }
   own = nullptr;
   if (FAILED(CreateStdAccessibleObject(control, static_cast<LONG>(object_id),
-                                       IID_IAccessible,
+                                       __uuidof(IAccessible),
                                        reinterpret_cast<void**>(&own)))) {
     return nullptr;
   }
@@ -253,7 +258,7 @@ LRESULT CALLBACK AccessibleProc(HWND control, UINT message, WPARAM wparam, LPARA
         own->Release();
         return 0;  // the system's object, unchanged
       }
-      const LRESULT result = LresultFromObject(IID_IAccessible, wparam, answer);
+      const LRESULT result = LresultFromObject(__uuidof(IAccessible), wparam, answer);
       answer->Release();
       return result;
     }

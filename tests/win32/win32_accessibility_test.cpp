@@ -37,7 +37,7 @@ VARIANT Self() {
 AccessiblePtr ObjectOf(HWND window, LONG object_id = OBJID_CLIENT) {
   IAccessible* object = nullptr;
   if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(object_id),
-                                        IID_IAccessible,
+                                        __uuidof(IAccessible),
                                         reinterpret_cast<void**>(&object)))) {
     return nullptr;
   }
@@ -139,7 +139,9 @@ TEST(Win32Accessibility, EveryControlOfEveryPageIsNamedFromTheTables) {
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(Name(object.get()), W(orbent::ui::AccessibleName(c.name)));
       }
-      EXPECT_EQ(Role(ObjectOf(f.Control(c.name)).get()), RoleOf(c.kind));
+      const AccessiblePtr client = ObjectOf(f.Control(c.name));
+      ASSERT_NE(client, nullptr);
+      EXPECT_EQ(Role(client.get()), RoleOf(c.kind));
     }
 
     // As a screen reader finds them: each name once, but "롬파일", the
@@ -149,7 +151,8 @@ TEST(Win32Accessibility, EveryControlOfEveryPageIsNamedFromTheTables) {
     EXPECT_EQ(labelled, page == 2 ? 2u : 0u);
     const std::set<std::wstring> distinct(names.begin(), names.end());
     EXPECT_EQ(distinct.size(), names.size());
-    EXPECT_GE(names.size(), controls.size() - 1);
+    // The pages are nameless: every name heard is a control's.
+    EXPECT_EQ(names.size() + labelled, controls.size());
   }
 }
 
@@ -157,6 +160,7 @@ TEST(Win32Accessibility, LockedButtonsAreUnavailableAndCannotBePressed) {
   FormFixture f;
   for (const char* button : {"Button1", "Button2"}) {
     const AccessiblePtr object = ObjectOf(f.Control(button));
+    ASSERT_NE(object, nullptr) << button;
     EXPECT_NE(State(object.get()) & STATE_SYSTEM_UNAVAILABLE, 0) << button;
     EXPECT_TRUE(FAILED(object->accDoDefaultAction(Self()))) << button;
   }
@@ -164,6 +168,7 @@ TEST(Win32Accessibility, LockedButtonsAreUnavailableAndCannotBePressed) {
   EXPECT_EQ(f.form->ActivePage(), "이용약관");
   f.ScrollTermsToEnd();
   const AccessiblePtr agree = ObjectOf(f.Control("Button1"));
+  ASSERT_NE(agree, nullptr);
   EXPECT_EQ(State(agree.get()) & STATE_SYSTEM_UNAVAILABLE, 0);
   // Unlocked, the default action presses it.
   EXPECT_EQ(agree->accDoDefaultAction(Self()), S_OK);
@@ -172,6 +177,7 @@ TEST(Win32Accessibility, LockedButtonsAreUnavailableAndCannotBePressed) {
 
   f.GoToPage(2);
   const AccessiblePtr patch = ObjectOf(f.Control("Button5"));
+  ASSERT_NE(patch, nullptr);
   EXPECT_NE(State(patch.get()) & STATE_SYSTEM_UNAVAILABLE, 0);
   f.services.file_answers.push_back(L"C:\\nowhere\\rom.gba");
   f.Click("Button4");
@@ -198,6 +204,7 @@ TEST(Win32Accessibility, TheHomepageCornerIsALinkWhoseActionOpensTheHomepage) {
     EXPECT_EQ(height, 32);
   }
   const AccessiblePtr link = ObjectOf(shape);
+  ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->accDoDefaultAction(Self()), S_OK);
   f.Pump();
   EXPECT_EQ(f.services.opened_urls,
