@@ -280,7 +280,8 @@ HWND TForm1::CreatePlainControl(const ui::ControlEntry& entry, HWND parent) {
       // Drawn the classic way in the shared colours: the visual style's
       // empty bar (Wine's) is a white box framed like the ROM path's field.
       HWND bar = child(PROGRESS_CLASSW, L"", PBS_SMOOTH, 0);
-      SetWindowTheme(bar, L"", L"");
+      // A space, not "": Wine keeps the visual style for an empty name.
+      SetWindowTheme(bar, L" ", L" ");
       const auto rgb = [](const ui::Rgb& c) {
         return static_cast<LPARAM>(RGB(c.red, c.green, c.blue));
       };
