@@ -5,12 +5,13 @@
 #include <new>
 #include <utility>
 
+// The interface is named by __uuidof(IAccessible) throughout, never
+// IID_IAccessible: MinGW's liboleacc gives that name to the DLL's import
+// thunk, whose bytes are no GUID.
+
 namespace orbent::win32 {
 
 namespace {
-
-// __uuidof rather than IID_IAccessible: MinGW's liboleacc gives that name
-// to the DLL's import, not to the GUID.
 
 bool IsSelf(const VARIANT& id) { return id.vt == VT_I4 && id.lVal == CHILDID_SELF; }
 
