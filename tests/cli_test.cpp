@@ -140,7 +140,7 @@ TEST_F(CliTest, UsageErrorsAreKoreanWithTheUsage) {
        "orbent-patch: --info에는 롬파일을 지정하지 않습니다\n" + kUsage},
       {"flag given a value",
        {"--info=maybe"},
-       "orbent-patch: --info에 줄 수 없는 값입니다\n" + kUsage},
+       "orbent-patch: --info에 줄 수 없는 값입니다: \"maybe\"\n" + kUsage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,7 +10,9 @@ namespace orbent::cli {
 // and every word CLI11 itself adds to an option ("REQUIRED", "Needs", ...)
 // is Korean, for any option the program defines. What the program writes
 // (its description, each option's, the footer) it writes in Korean; value
-// names such as FILE stay as the program gives them, as on the man page.
+// names such as FILE stay as the program gives them, as on the man page. A
+// CLI11 validator adds its own description to the value name ("INT in
+// [1 - 9]"): give it a Korean one with Validator::description().
 class KoreanFormatter : public CLI::Formatter {
  public:
   // `usage_forms`: the ways to call the program, each without the program's
