@@ -23,6 +23,7 @@ struct Values {
   std::vector<std::string> pair;
   bool info = false;
   int count = 1;
+  int level = 0;
   std::string key;
 };
 
@@ -39,6 +40,7 @@ void Define(CLI::App& app, Values& v, bool required = false) {
                             ->option_text("ORIGINAL MODIFIED");
   app.add_flag("--info", v.info, "정보")->excludes(create);
   app.add_option("--count", v.count, "횟수")->check(CLI::Range(1, 9))->needs(output);
+  app.add_option("--level", v.level, "단계");
   if (required) app.add_option("--key", v.key, "열쇠")->required();
 }
 
@@ -109,12 +111,12 @@ TEST(UsageErrorReasonTest, SaysInKoreanWhatIsWrongAndWhere) {
       {"options that exclude each other",
        {"--info", "--create", "a.gba", "b.gba"},
        false,
-       "함께 쓸 수 없는 옵션입니다: --info, --create"},
-      {"not a number", {"--count", "x"}, false, "--count에 줄 수 없는 값입니다: \"x\""},
+       "함께 쓸 수 없는 옵션입니다: --create, --info"},
+      {"not a number", {"--level", "x"}, false, "--level에 줄 수 없는 값입니다: \"x\""},
       {"number out of range",
        {"--count", "12"},
        false,
-       "--count의 값이 올바르지 않습니다"},
+       "--count의 값이 올바르지 않습니다: \"12\""},
       {"required option missing", {"a.gba"}, true, "꼭 필요한 옵션이 빠졌습니다: --key"},
       {"a valid line is not refused",
        {"--count", "3", "-o", "p.cpf", "a.gba"},

@@ -40,7 +40,7 @@ std::string KoreanFormatter::make_usage(const CLI::App* app, std::string name) c
 
 std::string KoreanFormatter::make_description(const CLI::App* app) const {
   const std::string& description = app->get_description();
-  return description.empty() ? std::string() : description + "\n";
+  return description.empty() ? std::string() : description + "\n\n";
 }
 
 std::string KoreanFormatter::make_group(std::string group, bool is_positional,

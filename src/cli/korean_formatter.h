@@ -21,8 +21,8 @@ class KoreanFormatter : public CLI::Formatter {
   explicit KoreanFormatter(std::vector<std::string> usage_forms = {});
 
   std::string make_usage(const CLI::App* app, std::string name) const override;
-  // The program's description alone: CLI11 would add English notes on how
-  // many options are required.
+  // The program's description alone, and a blank line: CLI11 would add
+  // English notes on how many options are required.
   std::string make_description(const CLI::App* app) const override;
   // A group's heading goes through the label table, so CLI11's default
   // group "Options" is shown as "옵션".

@@ -53,6 +53,8 @@ std::string ExtrasReason(const CLI::App& app, const std::vector<std::string>& ar
   std::vector<std::string> unknown;
   std::vector<std::string> surplus;
   for (const std::string& extra : app.remaining()) {
+    // CLI11 keeps the end of options among what it did not place.
+    if (extra == "--") continue;
     const bool option = extra.size() > 1 && extra[0] == '-' &&
                         std::find(first, end_of_options, extra) != end_of_options;
     if (option) {
@@ -83,8 +85,8 @@ std::string ValueCountReason(const CLI::Option& option) {
   return option.get_name() + what + " (쓰는 법: " + WrittenWithValue(option) + ")";
 }
 
-std::string ConversionReason(const CLI::Option& option) {
-  std::string reason = option.get_name() + "에 줄 수 없는 값입니다";
+// `reason`, then the values the option was given, when CLI11 kept them.
+std::string WithValues(std::string reason, const CLI::Option& option) {
   std::vector<std::string> values;
   for (const std::string& value : option.results()) values.push_back(Quoted(value));
   if (!values.empty()) reason += ": " + Joined(values);
@@ -117,10 +119,11 @@ std::string UsageErrorReason(const CLI::App& app, const CLI::Error& error,
     const CLI::Option& option = *named.front();
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error))
       return ValueCountReason(option);
-    if (dynamic_cast<const CLI::ConversionError*>(&error))
-      return ConversionReason(option);
+    if (dynamic_cast<const CLI::ConversionError*>(&error)) {
+      return WithValues(option.get_name() + "에 줄 수 없는 값입니다", option);
+    }
     if (dynamic_cast<const CLI::ValidationError*>(&error)) {
-      return option.get_name() + "의 값이 올바르지 않습니다";
+      return WithValues(option.get_name() + "의 값이 올바르지 않습니다", option);
     }
   }
   return "명령줄을 이해할 수 없습니다";
