@@ -156,7 +156,9 @@ TEST(Win32Drop, ARomGivenAtStartWaitsForThePatchPage) {
     FormFixture f;
     wchar_t started_in[MAX_PATH];
     ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, started_in), 0u);
-    if (c.relative) ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+    if (c.relative) {
+      ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+    }
     f.form->TakeRomGivenAtStart(c.given);
     ASSERT_TRUE(SetCurrentDirectoryW(started_in));
     for (int page = 0; page < 2; ++page) {
