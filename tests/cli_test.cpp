@@ -111,39 +111,100 @@ class CliTest : public ::testing::Test {
   testing::TmpDirOverride tmp_override_{tmp_.path()};
 };
 
-TEST_F(CliTest, UsageAndInformation) {
+// What follows every usage error.
+const std::string kUsage =
+    "사용법: orbent-patch [--patch FILE] [--] ROM\n"
+    "        orbent-patch --info [--patch FILE]\n"
+    "        orbent-patch --help | --version\n"
+    "자세한 설명은 'orbent-patch --help'로 볼 수 있습니다.\n";
+
+TEST_F(CliTest, UsageErrorsAreKoreanWithTheUsage) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    int exit_code;
-    const char* in_stdout;
-    const char* in_stderr;
+    std::string err;
   };
   const Case cases[] = {
-      {"no ROM", {}, 2, "", "패치할 롬파일을 지정해 주십시오 (--help 참고)"},
-      {"unknown option", {"--frobnicate"}, 2, "", "frobnicate"},
-      {"two ROMs", {"a.gba", "b.gba"}, 2, "", ""},
+      {"unknown option",
+       {"--frobnicate", dir_ / "demo.gba"},
+       "orbent-patch: 알 수 없는 옵션입니다: --frobnicate\n" + kUsage},
+      {"option without its value",
+       {dir_ / "demo.gba", "--patch"},
+       "orbent-patch: --patch 뒤에 값이 없습니다 (쓰는 법: --patch FILE)\n" + kUsage},
+      {"argument too many",
+       {dir_ / "demo.gba", dir_ / "other.gba"},
+       "orbent-patch: 인자가 너무 많습니다: \"" + (dir_ / "other.gba") + "\"\n" + kUsage},
+      {"no ROM", {}, "orbent-patch: 패치할 롬파일을 지정해 주십시오\n" + kUsage},
       {"--info with a ROM",
-       {"--info", "a.gba"},
-       2,
-       "",
-       "--info에는 롬파일을 지정하지 않습니다"},
-      {"help", {"--help"}, 0, "0  patched (or --help, --version, --info done)", ""},
-      {"version", {"--version"}, 0, "orbent-patch 0.9.0", ""},
-      {"info", {"--info"}, 0, "records: ", ""},
-#ifdef _WIN32
-      // How Windows programs are asked for help; other slashes start paths.
-      {"/?", {"/?"}, 0, "0  patched (or --help, --version, --info done)", ""},
-      {"a path that starts with a slash", {"/h"}, 3, "", "\"/h\" 파일을 열 수 없습니다"},
-#endif
+       {"--info", dir_ / "demo.gba"},
+       "orbent-patch: --info에는 롬파일을 지정하지 않습니다\n" + kUsage},
+      {"flag given a value",
+       {"--info=maybe"},
+       "orbent-patch: --info에 줄 수 없는 값입니다: \"maybe\"\n" + kUsage},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     RunResult r = RunCli(c.args, io_);
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.err;
-    EXPECT_NE(r.out.find(c.in_stdout), std::string::npos) << c.name << "\n" << r.out;
-    EXPECT_NE(r.err.find(c.in_stderr), std::string::npos) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(r.warned_of_stand_in);
+  }
+  // Nothing was patched.
+  EXPECT_EQ(testing::ListDir(dir_.path()),
+            (std::vector<std::string>{"demo.gba", "other.gba"}));
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> in_stdout;
+  };
+  const std::vector<std::string> help = {
+      "MARLOCKVESTA 게임보이 어드밴스 롬파일을 가온마당의 한글판으로 패치합니다.\n",
+      "사용법: orbent-patch [--patch FILE] [--] ROM\n"
+      "        orbent-patch --info [--patch FILE]\n"
+      "        orbent-patch --help | --version\n",
+      "\n인자:\n  ROM ",
+      "\n옵션:\n  -h,--help ",
+      "  --patch FILE ",
+      "  --info ",
+      "  --version ",
+      "종료 상태:\n  0  패치 성공",
+      "\n  2  잘못된 사용법\n",
+  };
+  const Case cases[] = {
+      {"--help", {"--help"}, help},
+      {"-h", {"-h"}, help},
+#ifdef _WIN32
+      // How Windows programs are asked for help; other slashes start paths.
+      {"/?", {"/?"}, help},
+#endif
+      {"--version", {"--version"}, {"orbent-patch 0.9.0\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = RunCli(c.args, io_);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    for (const std::string& part : c.in_stdout) {
+      EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+    }
+    for (const char* english : {"Usage", "Options", "Positionals", "Print this help",
+                                "Display program version", "Exit status"}) {
+      EXPECT_EQ(r.out.find(english), std::string::npos) << english << "\n" << r.out;
+    }
   }
 }
+
+#ifdef _WIN32
+TEST_F(CliTest, APathThatStartsWithASlashIsAPath) {
+  RunResult r = RunCli({"/h"}, io_);
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_NE(r.err.find("\"/h\" 파일을 열 수 없습니다"), std::string::npos) << r.err;
+}
+#endif
 
 TEST_F(CliTest, StandInBuildSaysSoWhereverTheUserLooks) {
   ASSERT_TRUE(EmbeddedPatchIsStandIn()) << "the tests are built with the stand-in patch";
@@ -174,14 +235,44 @@ TEST_F(CliTest, StandInBuildSaysSoWhereverTheUserLooks) {
             std::string::npos);
 }
 
-TEST_F(CliTest, InfoDescribesTheEmbeddedPatch) {
+// The lines of `text`, each without its line break; a last line without
+// one is kept as it is, so that a missing break shows.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start) + "(no line break)");
+  return lines;
+}
+
+TEST_F(CliTest, InfoPrintsOneFieldALine) {
   Bytes patch = testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE);
   RunResult r = RunCli({"--info"}, io_);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("size: " + std::to_string(patch.size()) + " bytes\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("sha256: "), std::string::npos) << r.out;
+  const std::vector<std::string> lines = LinesOf(r.out);
+  std::vector<std::string> expected_names = {"patch",   "size",       "target size",
+                                             "records", "data bytes", "sha256"};
+  if (EmbeddedPatchIsStandIn()) expected_names.push_back("stand-in");
+  ASSERT_EQ(lines.size(), expected_names.size()) << r.out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    const size_t colon = lines[i].find(": ");
+    ASSERT_NE(colon, std::string::npos);
+    EXPECT_EQ(lines[i].substr(0, colon), expected_names[i]);
+    const std::string value = lines[i].substr(colon + 2);
+    if (expected_names[i] == "size") {
+      EXPECT_EQ(value, std::to_string(patch.size()) + " bytes");
+    } else if (expected_names[i] == "sha256") {
+      EXPECT_EQ(value.size(), 64u);
+      EXPECT_EQ(value.find_first_not_of("0123456789abcdef"), std::string::npos);
+    } else if (expected_names[i] == "stand-in") {
+      EXPECT_EQ(value, kStandInNotice);
+    } else {
+      EXPECT_FALSE(value.empty());
+    }
+  }
 
   std::string small = io_ / "small.cpf";
   testing::WriteFile(small, testing::MakeCpf(64, {{0, {1, 2}}, {10, {3}}}));
@@ -391,7 +482,7 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
        {"--patch", "", dir_ / "demo.gba"},
        2,
        "",
-       "orbent-patch: --patch에 파일 이름이 필요합니다 (--help 참고)\n"},
+       "orbent-patch: --patch에 파일 이름이 필요합니다\n" + kUsage},
       {"missing patch",
        {"--patch", io_ / "none.cpf", dir_ / "demo.gba"},
        3,

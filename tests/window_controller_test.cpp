@@ -90,6 +90,10 @@ Step Drop(RomFile rom) {
   return [rom](WindowController& c, FakeView&) { c.DropRom(rom); };
 }
 
+Step GivenAtStart(RomFile rom) {
+  return [rom](WindowController& c, FakeView&) { c.RomGivenAtStart(rom); };
+}
+
 TEST(WindowControllerTest, DoesWhatEachEventAsks) {
   const std::string bad_name = "C:/롬/\xEF\xBF\xBD.gba";
   const Case cases[] = {
@@ -124,6 +128,24 @@ TEST(WindowControllerTest, DoesWhatEachEventAsks) {
       {"a drop on the notice is ignored",
        {OnPage(kNotice), Drop(RomFile{"/roms/b.gba"})},
        {}},
+      {"a ROM given at start waits for the patch page",
+       {GivenAtStart(RomFile{"/roms/c.gba"}), Do(&WindowController::FormCreate),
+        Do(&WindowController::Button1Click), Do(&WindowController::Button3Click)},
+       {"page " + kTerms, "page " + kNotice, "page " + kPatch, "edit /roms/c.gba",
+        "enable Button5"}},
+      {"a ROM chosen later replaces the one given at start",
+       {GivenAtStart(RomFile{"/roms/c.gba"}), Do(&WindowController::Button3Click),
+        Choose(RomFile{"/roms/a.gba"})},
+       {"page " + kPatch, "edit /roms/c.gba", "enable Button5", "dialog",
+        "edit /roms/a.gba", "enable Button5"}},
+      {"a ROM given at start with a name the engine cannot be given is refused there",
+       {GivenAtStart(RomFile{bad_name, false}), Do(&WindowController::Button1Click),
+        Do(&WindowController::Button3Click)},
+       {"page " + kNotice, "page " + kPatch, "edit " + bad_name, "disable Button5",
+        "message " + std::string(kUnusableNameMessage)}},
+      {"a ROM given while the patch page shows is taken at once",
+       {OnPage(kPatch), GivenAtStart(RomFile{"/roms/c.gba"})},
+       {"edit /roms/c.gba", "enable Button5"}},
       {"the hotspot's frame follows the pointer strictly inside",
        {[](WindowController& c, FakeView&) {
          c.Image1MouseMove({10, 20, 30, 40}, 11, 21);

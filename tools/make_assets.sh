@@ -2,8 +2,8 @@
 # Draws the window's pictures and the desktop files into resources/:
 #   background.jpg            640 x 384 background: title artwork, the white
 #                             panel behind the page area, the credit line
-#   program-16/32/48.png      the program icon for Linux
-#   program.ico               the same three sizes for Windows builds
+#   program-<size>.png        the program icon for Linux, 16 to 256 pixels
+#   program.ico               16, 32, 48 and 256 pixels for Windows builds
 #   orbent-patcher.desktop    the desktop entry
 #
 # Uses Debian's ImageMagick 6 (package imagemagick) and the Nanum fonts
@@ -77,7 +77,7 @@ im -size 640x384 gradient:'#12304f-#2f7fa8' \
   "$out/background.jpg"
 
 # --- icon -------------------------------------------------------------------
-# Drawn once at 256 pixels and scaled down, so the three sizes match.
+# Drawn once at 256 pixels and scaled down, so the sizes match.
 im -size 256x256 gradient:'#2f7fa8-#12304f' \
   \( -size 256x256 xc:black -fill white -draw 'roundrectangle 8,8 247,247 48,48' \) \
   -alpha off -compose CopyOpacity -composite -compose Over \
@@ -85,12 +85,14 @@ im -size 256x256 gradient:'#2f7fa8-#12304f' \
   -draw 'polygon 128,28 154,100 230,100 169,146 192,222 128,176 64,222 87,146 26,100 102,100' \
   "${png_clean[@]}" "$work/icon-256.png"
 
-for size in 16 32 48; do
+for size in 16 32 48 64 128; do
   im "$work/icon-256.png" -filter Lanczos -resize "${size}x${size}" \
     "${png_clean[@]}" "PNG32:$out/program-$size.png"
 done
+im "$work/icon-256.png" "${png_clean[@]}" "PNG32:$out/program-256.png"
+# Explorer's largest views take the 256-pixel image.
 im "$out/program-16.png" "$out/program-32.png" "$out/program-48.png" \
-  -strip "$out/program.ico"
+  "$out/program-256.png" -strip "$out/program.ico"
 
 # --- desktop entry ----------------------------------------------------------
 cat > "$out/orbent-patcher.desktop" <<'EOF'
@@ -100,11 +102,12 @@ Version=1.0
 Name=Orbent Patcher
 Comment=Patches a Game Boy Advance ROM into its Korean translation
 Comment[ko]=게임보이 어드밴스 롬파일에 한글화 패치를 적용합니다
-Exec=orbent-patcher
+Exec=orbent-patcher %f
 Icon=orbent-patcher
 Terminal=false
 Categories=Utility;
+MimeType=application/x-gba-rom;
 EOF
 
-echo "make_assets.sh: wrote background.jpg, program-{16,32,48}.png, program.ico," \
+echo "make_assets.sh: wrote background.jpg, program-{16,32,48,64,128,256}.png, program.ico," \
   "orbent-patcher.desktop to $out"

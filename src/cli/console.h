@@ -16,6 +16,11 @@ namespace orbent::cli {
 // the program's own name first. Returns the exit status.
 int RunOrbentPatch(const std::vector<std::string>& args);
 
+// For a command line that cannot even be parsed (an argument that is no
+// text): prints the usage error for `reason` as RunOrbentPatch prints one and
+// returns the usage error's exit status.
+int RefuseCommandLine(std::string_view reason);
+
 // Whether `stream` (stdout or stderr) is an interactive terminal.
 bool IsTerminal(std::FILE* stream);
 

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "console.h"
-#include "exit_codes.h"
 #include "orbent/process_setup.h"
 #include "utf16_win.h"
 
@@ -59,9 +58,8 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < argc; ++i) {
     std::optional<std::string> arg = orbent::Utf16ToUtf8(argv[i]);
     if (!arg) {
-      orbent::cli::WriteText(stderr,
-                             "orbent-patch: an argument is not a valid Unicode text\n");
-      return orbent::cli::kExitUsage;
+      return orbent::cli::RefuseCommandLine(
+          "인자 가운데 올바른 유니코드 텍스트가 아닌 것이 있습니다");
     }
     // "/?" asks a Windows program for its help; no file can have that name.
     // Every other argument that starts with '/' is a path.

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "console.h"
 #include "console_sinks.h"
 #include "exit_codes.h"
+#include "korean_formatter.h"
 #include "orbent/apply_patch.h"
 #include "orbent/build_info.h"
 #include "orbent/cpf_patch.h"
@@ -22,6 +24,7 @@
 #include "orbent/rom_title.h"
 #include "patch_info.h"
 #include "terminal_text.h"
+#include "usage_errors.h"
 
 namespace orbent::cli {
 namespace {
@@ -83,36 +86,61 @@ int Patch(const std::string& rom_path, const std::string& patch_path,
   return kExitWrongRom;
 }
 
-}  // namespace
-
-int RunOrbentPatch(const std::vector<std::string>& args) {
-  CLI::App app{
-      "Makes the Korean translation of a MARLOCKVESTA Game Boy Advance ROM.\n"
-      "The patched copy is written beside the ROM as \"모라비네 (K) [v0.9].gba\";\n"
-      "the ROM itself is never changed.",
-      "orbent-patch"};
+// What the user asked for.
+struct CommandLine {
   std::string rom_path;
   std::string patch_path;
   bool info = false;
-  app.add_option("ROM", rom_path, "The ROM to patch (a .gba file)");
-  CLI::Option* patch_option =
-      app.add_option("--patch", patch_path,
-                     "Apply this CPF file instead of the built-in translation patch")
-          ->type_name("FILE");
-  app.add_flag("--info", info,
-               "Print the patch's size, target size, record count, data bytes "
-               "and SHA-256, then exit");
-  app.set_version_flag("--version", VersionText());
+  CLI::Option* patch_option = nullptr;
+};
+
+// The Korean texts of the help; options added here get their help line and
+// their usage errors in Korean through KoreanFormatter and UsageErrorReason.
+void DefineCommandLine(CLI::App& app, CommandLine& line) {
+  app.formatter(std::make_shared<KoreanFormatter>(std::vector<std::string>{
+      "[--patch FILE] [--] ROM",
+      "--info [--patch FILE]",
+      "--help | --version",
+  }));
+  app.description(std::string(ExpectedRomTitle) +
+                  " 게임보이 어드밴스 롬파일을 가온마당의 한글판으로 패치합니다.\n"
+                  "패치한 사본은 롬과 같은 폴더에 \"" +
+                  std::string(PatchedRomFileName) +
+                  "\"로 쓰이고,\n"
+                  "롬 자체는 바뀌지 않습니다.");
+  app.set_help_flag("-h,--help", "이 도움말을 보이고 끝냅니다");
+  app.add_option("ROM", line.rom_path, "패치할 롬파일 (.gba 파일)")->type_name("");
+  line.patch_option = app.add_option("--patch", line.patch_path,
+                                     "내장 패치 대신 이 CPF 파일을 적용합니다")
+                          ->type_name("FILE");
+  app.add_flag("--info", line.info,
+               "패치의 크기, 대상 크기, 레코드 수, 데이터 바이트 수와\n"
+               "SHA-256을 한 줄에 하나씩 보이고 끝냅니다");
+  app.set_version_flag("--version", VersionText(), "버전을 보이고 끝냅니다");
   app.footer(
-      "Exit status:\n"
-      "  0  patched (or --help, --version, --info done)\n"
-      "  1  wrong ROM: its title is not MARLOCKVESTA\n"
-      "  2  bad usage\n"
-      "  3  any other error, with the reason on stderr: a ROM or patch that cannot\n"
-      "     be read, a ROM or patch file that the output would replace, a write\n"
-      "     that failed");
+      "'-'로 시작하는 롬 경로는 -- 뒤에 씁니다.\n"
+      "\n"
+      "종료 상태:\n"
+      "  0  패치 성공 (--help, --version, --info를 마친 때도)\n"
+      "  1  잘못된 롬: 롬의 제목이 " +
+      std::string(ExpectedRomTitle) +
+      "가 아님\n"
+      "  2  잘못된 사용법\n"
+      "  3  그 밖의 오류, 이유는 표준 오류에: 읽을 수 없는 롬이나 패치,\n"
+      "     출력이 덮어쓸 롬이나 패치 파일, 실패한 쓰기");
   // The same options on every system: a path that starts with '/' is a path.
   app.allow_windows_style_options(false);
+}
+
+}  // namespace
+
+int RunOrbentPatch(const std::vector<std::string>& args) {
+  CLI::App app("", "orbent-patch");
+  CommandLine line;
+  DefineCommandLine(app, line);
+  app.failure_message([&args](const CLI::App* failed, const CLI::Error& error) {
+    return UsageErrorText(*failed, UsageErrorReason(*failed, error, args));
+  });
 
   ConsoleWriter out;
   std::vector<const char*> argv;
@@ -120,29 +148,30 @@ int RunOrbentPatch(const std::vector<std::string>& args) {
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError& e) {
-    // Through WriteText, so the Korean in the help shows on a Windows console.
+    // Through WriteText, so the Korean shows on a Windows console.
     std::ostringstream help;
     std::ostringstream error;
     int code = app.exit(e, help, error);
     WriteText(stdout, help.str());
-    // The option library quotes the arguments it did not take.
-    std::string shown_error;
-    std::istringstream lines(error.str());
-    for (std::string line; std::getline(lines, line);)
-      shown_error += OnOneLine(line) + "\n";
-    WriteText(stderr, shown_error);
+    WriteText(stderr, error.str());
     return code == 0 ? kExitOk : kExitUsage;
   }
-  auto usage_error = [&](const char* text) {
-    out.WriteLine(stderr, std::string(kProgram) + text + " (--help 참고)");
+  auto usage_error = [&](const char* reason) {
+    WriteText(stderr, UsageErrorText(app, reason));
     return kExitUsage;
   };
-  if (patch_option->count() > 0 && patch_path.empty()) {
+  if (line.patch_option->count() > 0 && line.patch_path.empty()) {
     return usage_error("--patch에 파일 이름이 필요합니다");
   }
-  if (!info && rom_path.empty()) return usage_error("패치할 롬파일을 지정해 주십시오");
-  if (info && !rom_path.empty())
+  if (!line.info && line.rom_path.empty()) {
+    return usage_error("패치할 롬파일을 지정해 주십시오");
+  }
+  if (line.info && !line.rom_path.empty()) {
     return usage_error("--info에는 롬파일을 지정하지 않습니다");
+  }
+  const std::string& rom_path = line.rom_path;
+  const std::string& patch_path = line.patch_path;
+  const bool info = line.info;
 
   ConsoleProgress progress(stderr, IsTerminal(stderr), out);
   int status = kExitError;
@@ -168,6 +197,14 @@ int RunOrbentPatch(const std::vector<std::string>& args) {
     return kExitError;
   }
   return status;
+}
+
+int RefuseCommandLine(std::string_view reason) {
+  CLI::App app("", "orbent-patch");
+  CommandLine line;
+  DefineCommandLine(app, line);
+  WriteText(stderr, UsageErrorText(app, reason));
+  return kExitUsage;
 }
 
 }  // namespace orbent::cli

@@ -51,7 +51,7 @@ std::string DescribePatch(std::span<const uint8_t> patch_bytes,
       << "target size: " << patch.target_size << " bytes\n"
       << "records: " << patch.record_count << '\n'
       << "data bytes: " << patch.data_bytes << '\n'
-      << "sha256: " << Sha256Hex(patch_bytes);
+      << "sha256: " << Sha256Hex(patch_bytes) << '\n';
   return out.str();
 }
 

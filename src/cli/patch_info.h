@@ -7,7 +7,8 @@
 namespace orbent::cli {
 
 // The facts `orbent-patch --info` prints about a patch, one "name: value"
-// line each. Throws PatchFormatError for a damaged patch.
+// line each, every line ended, so that more can follow. Throws
+// PatchFormatError for a damaged patch.
 std::string DescribePatch(std::span<const uint8_t> patch_bytes,
                           const std::string& patch_name);
 

@@ -31,6 +31,9 @@ int main(int argc, char* argv[]) {
   const QString page = qEnvironmentVariable("ORBENT_PATCHER_SCREENSHOT_PAGE");
   if (!page.isEmpty()) form1.ShowPage(page);
 #endif
+  // Open With hands the ROM over (Exec=orbent-patcher %f); QApplication has
+  // taken its own options out of argv.
+  if (argc > 1) form1.TakeRomGivenAtStart(argv[1]);
   form1.show();
   // The keyboard is the terms pane's from the start, even where no window
   // manager hands a new window the focus.

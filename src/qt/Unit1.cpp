@@ -320,6 +320,13 @@ void TForm1::ShowPage(const QString& caption) {
   }
 }
 
+void TForm1::TakeRomGivenAtStart(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  if (path.empty() || error || std::filesystem::is_directory(full, error)) return;
+  RunHandler([this, &full] { controller_.RomGivenAtStart({full.string()}); });
+}
+
 void TForm1::FormCreate() {
   controller_.FormCreate();
   // The terms gate. The scroll bar reports every way of scrolling (wheel,

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "orbent/build_info.h"
@@ -66,6 +67,12 @@ class TForm1 : public QWidget, public ui::WindowView {
   // and moves the keyboard focus to its first enabled control in tab order.
   // A caption that names no page changes nothing.
   void ShowPage(const QString& caption);
+
+  // A ROM path the program was started with (Open With on the desktop), in
+  // the file system's own bytes; a relative one is taken from the current
+  // folder. It fills the patch page's field when that page shows, as a drop
+  // would; a folder is ignored, as a dropped one is.
+  void TakeRomGivenAtStart(const std::string& path);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

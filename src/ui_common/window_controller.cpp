@@ -48,7 +48,13 @@ void WindowController::Button1Click() { view_.ShowPage(kNoticePage); }
 
 void WindowController::Button2Click() { view_.Close(); }
 
-void WindowController::Button3Click() { view_.ShowPage(kPatchPage); }
+void WindowController::Button3Click() {
+  view_.ShowPage(kPatchPage);
+  if (rom_given_at_start_) {
+    TakeRom(*rom_given_at_start_);
+    rom_given_at_start_.reset();
+  }
+}
 
 void WindowController::Button4Click() {
   if (const std::optional<RomFile> rom = view_.ChooseFile()) TakeRom(*rom);
@@ -60,6 +66,14 @@ bool WindowController::TakesDrop() const {
 
 void WindowController::DropRom(const RomFile& rom) {
   if (TakesDrop()) TakeRom(rom);
+}
+
+void WindowController::RomGivenAtStart(const RomFile& rom) {
+  if (TakesDrop()) {
+    TakeRom(rom);
+  } else {
+    rom_given_at_start_ = rom;
+  }
 }
 
 void WindowController::TakeRom(const RomFile& rom) {

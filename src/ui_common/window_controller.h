@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -64,6 +65,11 @@ class WindowController {
   // with Browse when the page shown takes drops, otherwise ignored.
   void DropRom(const RomFile& rom);
 
+  // A ROM handed to the program when it started (Open With on a desktop, a
+  // file dropped on the program's icon): taken as if dropped once the patch
+  // page shows, so the terms and the notice are still shown first.
+  void RomGivenAtStart(const RomFile& rom);
+
   // The pointer moved over the background picture to (x, y); `hotspot` is
   // Shape1's place there.
   void Image1MouseMove(const Rect& hotspot, int x, int y);
@@ -79,6 +85,7 @@ class WindowController {
 
   WindowView& view_;
   std::string rom_path_;
+  std::optional<RomFile> rom_given_at_start_;
   bool terms_unlocked_ = false;
   bool form_closing_ = false;
 };

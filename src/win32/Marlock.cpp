@@ -6,6 +6,7 @@
 #include <ole2.h>
 
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "Unit1.h"
@@ -15,6 +16,20 @@
 #include "wide_text.h"
 #include "window_errors.h"
 #include "window_texts.h"
+
+namespace {
+
+// The first argument after the program's own name, or "".
+std::wstring FirstArgument() {
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (args == nullptr) return {};
+  std::wstring first = count > 1 ? args[1] : L"";
+  LocalFree(args);
+  return first;
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   orbent::PrepareProcess();
@@ -39,6 +54,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
       form1.ShowPage(orbent::Utf8ForDisplay(std::wstring_view(page, page_length)));
     }
 #endif
+    // A file dropped on the program's icon, or opened with it, comes as the
+    // first argument.
+    form1.TakeRomGivenAtStart(FirstArgument());
     ShowWindow(form1.hwnd(), show_command);
     UpdateWindow(form1.hwnd());
     exit_code = orbent::win32::RunMessageLoop(form1);

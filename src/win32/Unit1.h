@@ -71,6 +71,12 @@ class TForm1 : public ui::WindowView {
   // A caption that names no page changes nothing.
   void ShowPage(std::string_view caption) override;
 
+  // A ROM path the program was started with (a file dropped on its icon in
+  // Explorer, Open With); a relative one is taken from the current folder.
+  // It fills the patch page's field when that page shows, as a drop would;
+  // a folder is ignored, as a dropped one is.
+  void TakeRomGivenAtStart(const std::wstring& path);
+
   // What the message loop does with each message before dispatching it: the
   // dialog keys (Tab, Shift+Tab, Enter on a focused button; a held Enter
   // presses once). True when the message has been handled and must not be

@@ -56,6 +56,18 @@ void TForm1::TakeDroppedFiles(HDROP drop) {
   controller_.DropRom(RomFileOf(path));
 }
 
+void TForm1::TakeRomGivenAtStart(const std::wstring& path) {
+  if (path.empty()) return;
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return;
+  std::wstring full(size, L'\0');
+  full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return;
+  RunHandler([this, &full] { controller_.RomGivenAtStart(RomFileOf(full)); });
+}
+
 void TForm1::Image1MouseMove(int x, int y) {
   RECT r;
   GetWindowRect(Shape1, &r);

@@ -1,11 +1,13 @@
 // Dropping a file on the window: on the patch page it is taken as if chosen
 // with Browse; on the terms and notice pages nothing changes, so a drop
-// cannot skip them.
+// cannot skip them. A ROM the program is started with waits for the patch
+// page the same way.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <filesystem>
+#include <string>
 
 #include "form_fixture.h"
 
@@ -56,6 +59,8 @@ class DropTest : public QObject {
   void DropReplacesChosenRom();
   void RomFromFolderNamedInAnOldEncoding_data();
   void RomFromFolderNamedInAnOldEncoding();
+  void RomGivenAtStart_data();
+  void RomGivenAtStart();
 };
 
 void DropTest::DropOnEachPage_data() {
@@ -181,6 +186,50 @@ void DropTest::RomFromFolderNamedInAnOldEncoding() {
   struct stat st;
   QCOMPARE(::stat((folder + "/모라비네 (K) [v0.9].gba").constData(), &st), 0);
   QCOMPARE(st.st_size, 12 * 1024 * 1024);
+}
+
+void DropTest::RomGivenAtStart_data() {
+  QTest::addColumn<QString>("what");  // "rom", "relative", "folder"
+  QTest::addColumn<bool>("taken");
+  QTest::newRow("a ROM") << "rom" << true;
+  QTest::newRow("a ROM by a path relative to the starting folder") << "relative" << true;
+  QTest::newRow("a folder") << "folder" << false;
+}
+
+// A ROM the program is started with (Open With) fills the patch page's
+// field as a drop would, but only once the terms and the notice are behind.
+void DropTest::RomGivenAtStart() {
+  QFETCH(QString, what);
+  QFETCH(bool, taken);
+  QTemporaryDir temp;
+  const QString rom = temp.filePath(QStringLiteral("모라비네 원본.gba"));
+  QVERIFY(WriteRom(rom, kRightTitle));
+  std::string given = QFile::encodeName(rom).toStdString();
+  if (what == QLatin1String("folder"))
+    given = QFile::encodeName(temp.path()).toStdString();
+  const QString started_in = QDir::currentPath();
+  if (what == QLatin1String("relative")) {
+    QVERIFY(QDir::setCurrent(temp.path()));
+    given = QFile::encodeName(QStringLiteral("모라비네 원본.gba")).toStdString();
+  }
+  FormFixture f;
+  f.form->TakeRomGivenAtStart(given);
+  QVERIFY(QDir::setCurrent(started_in));
+  QVERIFY(f.Show());
+  auto* edit = f.Control<QLineEdit>("Edit1");
+  auto* patch = f.Control<QPushButton>("Button5");
+  for (int page = 0; page < 2; ++page) {
+    f.GoToPage(page);
+    QCOMPARE(f.ActivePage(),
+             page == 0 ? QStringLiteral("이용약관") : QStringLiteral("주의사항"));
+    QVERIFY(edit->text().isEmpty());
+    QVERIFY(!patch->isEnabled());
+  }
+  QTest::mouseClick(f.Control<QPushButton>("Button3"), Qt::LeftButton);
+  QCOMPARE(edit->text(), taken ? rom : QString());
+  QCOMPARE(patch->isEnabled(), taken);
+  QVERIFY(f.services.messages.isEmpty());
+  QVERIFY(f.services.errors.isEmpty());
 }
 
 QTEST_MAIN(DropTest)

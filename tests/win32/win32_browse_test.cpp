@@ -1,5 +1,6 @@
 // Choosing the ROM: the file dialog as the user sees it, a confirmed,
-// cancelled or replaced choice, and a file dropped on the window.
+// cancelled or replaced choice, a file dropped on the window, and one the
+// program is started with.
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -129,6 +130,47 @@ TEST(Win32Drop, TwoFilesOrAFolderAreNotARom) {
                  0);
     EXPECT_EQ(f.Text("Edit1"), L"");
     EXPECT_FALSE(f.Enabled("Button5"));
+  }
+}
+
+// A file dropped on the program's icon in Explorer, or opened with it, is the
+// program's first argument: taken as a drop would be, once the terms and the
+// notice are behind.
+TEST(Win32Drop, ARomGivenAtStartWaitsForThePatchPage) {
+  orbent::testing::ScratchDir scratch;
+  const std::wstring folder = orbent::Wide(scratch.path());  // ends with '\\'
+  struct Case {
+    const char* name;
+    std::wstring given;
+    bool relative;       // given while the current folder is `folder`
+    std::wstring shown;  // "" for not taken
+  };
+  const Case cases[] = {
+      {"a ROM", kFirst, false, kFirst},
+      {"a ROM by a path relative to the starting folder", L"롬.gba", true,
+       folder + L"롬.gba"},
+      {"a folder", folder, false, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormFixture f;
+    wchar_t started_in[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, started_in), 0u);
+    if (c.relative) {
+      ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+    }
+    f.form->TakeRomGivenAtStart(c.given);
+    ASSERT_TRUE(SetCurrentDirectoryW(started_in));
+    for (int page = 0; page < 2; ++page) {
+      f.GoToPage(page);
+      EXPECT_EQ(f.Text("Edit1"), L"") << "page " << page;
+      EXPECT_FALSE(f.Enabled("Button5")) << "page " << page;
+    }
+    f.Click("Button3");
+    EXPECT_EQ(f.form->ActivePage(), orbent::ui::Pages()[2].caption);
+    EXPECT_EQ(f.Text("Edit1"), c.shown);
+    EXPECT_EQ(f.Enabled("Button5"), !c.shown.empty());
+    EXPECT_TRUE(f.services.messages.empty());
   }
 }
 
