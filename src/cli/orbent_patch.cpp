@@ -12,6 +12,7 @@
 
 #include "console.h"
 #include "console_sinks.h"
+#include "create_command.h"
 #include "exit_codes.h"
 #include "orbent/apply_patch.h"
 #include "orbent/build_info.h"
@@ -102,6 +103,17 @@ int RunOrbentPatch(const std::vector<std::string>& args) {
   app.add_flag("--info", info,
                "Print the patch's size, target size, record count, data bytes "
                "and SHA-256, then exit");
+  std::vector<std::string> create_paths;
+  std::string created_patch_path;
+  CLI::Option* create_option =
+      app.add_option("--create", create_paths,
+                     "ORIGINAL을 MODIFIED로 바꾸는 CPF 패치를 만들어 -o로 지정한 "
+                     "파일에 저장합니다")
+          ->expected(2)
+          ->type_name("ORIGINAL MODIFIED");
+  CLI::Option* output_option = app.add_option("-o,--output", created_patch_path,
+                                              "--create로 만든 패치를 저장할 파일")
+                                   ->type_name("PATCH");
   app.set_version_flag("--version", VersionText());
   app.footer(
       "Exit status:\n"
@@ -140,14 +152,25 @@ int RunOrbentPatch(const std::vector<std::string>& args) {
   if (patch_option->count() > 0 && patch_path.empty()) {
     return usage_error("--patch에 파일 이름이 필요합니다");
   }
-  if (!info && rom_path.empty()) return usage_error("패치할 롬파일을 지정해 주십시오");
+  const bool create = create_option->count() > 0;
+  if (create && (info || !rom_path.empty() || patch_option->count() > 0))
+    return usage_error("--create에는 롬파일, --patch, --info를 함께 지정하지 않습니다");
+  if (create && created_patch_path.empty())
+    return usage_error("--create에는 -o PATCH로 패치를 저장할 파일을 지정해 주십시오");
+  if (!create && output_option->count() > 0)
+    return usage_error("-o는 --create와 함께만 씁니다");
+  if (!create && !info && rom_path.empty())
+    return usage_error("패치할 롬파일을 지정해 주십시오");
   if (info && !rom_path.empty())
     return usage_error("--info에는 롬파일을 지정하지 않습니다");
 
   ConsoleProgress progress(stderr, IsTerminal(stderr), out);
   int status = kExitError;
   try {
-    if (info) {
+    if (create) {
+      status = CreatePatch(create_paths[0], create_paths[1], created_patch_path, progress,
+                           out);
+    } else if (info) {
       PrintInfo(patch_path, out);
       status = kExitOk;
     } else {
