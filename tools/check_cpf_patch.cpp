@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,13 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> bytes = ReadWhole(path);
     orbent::RequireCpfMagic(bytes, path);
     const orbent::CpfPatch patch = orbent::ParseCpf(bytes, path);
-    std::printf("check-cpf-patch: %s: %zu records, target size %u bytes\n", path.c_str(),
-                patch.record_count, static_cast<unsigned>(patch.target_size));
+    std::string line = "check-cpf-patch: " + path + ": " +
+                       std::to_string(patch.record_count) + " records, target size " +
+                       std::to_string(patch.target_size) + " bytes\n";
+    std::fputs(line.c_str(), stdout);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "check-cpf-patch: %s\n", error.what());
+    std::string line = std::string("check-cpf-patch: ") + error.what() + "\n";
+    std::fputs(line.c_str(), stderr);
     std::fprintf(stderr,
                  "check-cpf-patch: the program cannot carry this patch; "
                  "name another with ORBENT_PATCH_FILE\n");

@@ -14,6 +14,7 @@ namespace orbent {
 namespace {
 
 constexpr uint64_t kMaxRecordLength = std::numeric_limits<uint16_t>::max();
+constexpr uint32_t kCpfMagic = 0x23465043;  // "CPF#" read as u32
 // How often the comparison reports progress: often enough for a smooth bar,
 // rarely enough to cost nothing.
 constexpr size_t kProgressStep = 1 << 18;
@@ -87,7 +88,7 @@ std::vector<uint8_t> MakeCpfPatch(std::span<const uint8_t> original,
   }
   std::vector<uint8_t> patch;
   patch.reserve(size);
-  patch.insert(patch.end(), {'C', 'P', 'F', '#'});
+  AppendLittleEndian(patch, kCpfMagic, 4);
   AppendLittleEndian(patch, modified.size(), 4);
   for (const Stretch& stretch : stretches) {
     for (size_t begin = stretch.begin; begin < stretch.end;) {
