@@ -2,12 +2,14 @@
 # build cannot run what it makes, so it builds the tools a second time for the
 # build machine, in a sub-build of its own.
 #
-# Sets ORBENT_HOST_MAKE_STAND_IN_PATCH: what to name as COMMAND and DEPENDS of
-# a custom command that generates the stand-in patch.
+# Sets ORBENT_HOST_MAKE_STAND_IN_PATCH and ORBENT_HOST_CHECK_CPF_PATCH: what to
+# name as COMMAND and DEPENDS of a custom command that generates the stand-in
+# patch, or checks the patch to embed.
 if(CMAKE_CROSSCOMPILING)
   include(ExternalProject)
   set(host_tools_dir "${CMAKE_BINARY_DIR}/host-tools")
   set(ORBENT_HOST_MAKE_STAND_IN_PATCH "${host_tools_dir}/tools/make-stand-in-patch")
+  set(ORBENT_HOST_CHECK_CPF_PATCH "${host_tools_dir}/tools/check-cpf-patch")
   ExternalProject_Add(orbent_host_tools
     SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/host_tools"
     BINARY_DIR "${host_tools_dir}"
@@ -16,8 +18,9 @@ if(CMAKE_CROSSCOMPILING)
       -DCMAKE_BUILD_TYPE=Release
       -DCMAKE_CXX_COMPILER=c++
     BUILD_ALWAYS ON
-    BUILD_BYPRODUCTS "${ORBENT_HOST_MAKE_STAND_IN_PATCH}"
+    BUILD_BYPRODUCTS "${ORBENT_HOST_MAKE_STAND_IN_PATCH}" "${ORBENT_HOST_CHECK_CPF_PATCH}"
     INSTALL_COMMAND "")
 else()
   set(ORBENT_HOST_MAKE_STAND_IN_PATCH make-stand-in-patch)
+  set(ORBENT_HOST_CHECK_CPF_PATCH check-cpf-patch)
 endif()

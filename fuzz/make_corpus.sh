@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes the seed inputs of cpf_fuzz into fuzz/corpus/ (the files are
-# committed; run this again after changing a seed here).
+# Writes the seed inputs of cpf_fuzz into fuzz/corpus/ and those of
+# create_fuzz into fuzz/create_corpus/ (the files are committed; run this
+# again after changing a seed here).
 #
 # A seed is what cpf_fuzz reads: the patch length as u16 little-endian, the
 # patch, then the content of the image file. Patches are written as hex below:
@@ -10,8 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 out=corpus
-rm -rf "$out"
-mkdir -p "$out"
+rm -rf "$out" create_corpus
+mkdir -p "$out" create_corpus
 
 # Writes the bytes given as hex digits (spaces ignored).
 hex() {
@@ -74,3 +75,28 @@ for ((i = 0; i < 40; ++i)); do
   records+=" $(printf %02x $((i * 3)))000000 0500 7e7e7e7e$(printf %02x "$i")"
 done
 seed many_records "$magic 00010000 $records $eof" "$image16"
+
+# create_fuzz reads the original's length as u16 little-endian, the original,
+# then the modified image: two images, given here as hex.
+create_seed() {  # create_seed NAME ORIGINAL_HEX MODIFIED_HEX
+  local original=${2//[[:space:]]/}
+  local length=$((${#original} / 2))
+  {
+    printf "\\x$(printf %02x $((length & 255)))\\x$(printf %02x $((length >> 8)))"
+    hex "$original"
+    hex "$3"
+  } >"create_corpus/$1"
+}
+
+create_seed both_empty "" ""
+create_seed equal "$image16" "$image16"
+create_seed one_byte "$image16" "00112233445566ff8899aabbccddeeff"
+create_seed gap_of_5_joined "$image16" "ff1122334455ff778899aabbccddeeff"
+create_seed gap_of_6_apart "$image16" "ff112233445566ff8899aabbccddeeff"
+create_seed shorter "$image16" "0011223344ff"
+create_seed longer_zeros_and_not "$image16" "$image16 0000000000ab000000"
+create_seed from_nothing "" "000000ab0000000000000000cd"
+create_seed to_nothing "$image16" ""
+# One run longer than a record can hold: 65,537 changed bytes.
+create_seed run_past_record_limit "" ""
+head -c 65537 /dev/zero | tr '\0' '\377' >>create_corpus/run_past_record_limit

@@ -6,7 +6,6 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,37 +62,10 @@ RunResult RunCli(const std::vector<std::string>& args, const testing::ScratchDir
 }
 
 #ifndef _WIN32
-// In a child: becomes the program with `args`.
-[[noreturn]] void ExecCli(std::string exe, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.push_back(exe.data());
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  ::execv(exe.c_str(), argv.data());
-  ::_exit(127);
-}
-
-// Runs orbent-patch with stderr on a terminal (stdout to a file, dropped);
-// returns its exit status and everything it drew on the terminal.
+// Runs orbent-patch with stderr on a terminal; see RunProgramOnTerminal.
 std::pair<int, std::string> RunCliOnTerminal(const std::vector<std::string>& args,
                                              const std::function<void()>& in_child = {}) {
-  int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    int out = ::open("/dev/null", O_WRONLY);
-    ::dup2(out, STDOUT_FILENO);
-    if (in_child) in_child();
-    ExecCli(ORBENT_PATCH_EXE, args);
-  }
-  std::string drawn;
-  char buffer[4096];
-  ssize_t n;
-  // The terminal reports EIO once the program has gone and closed it.
-  while ((n = ::read(master, buffer, sizeof buffer)) > 0) drawn.append(buffer, n);
-  ::close(master);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, drawn};
+  return testing::RunProgramOnTerminal(ORBENT_PATCH_EXE, args, in_child);
 }
 #endif
 
@@ -207,32 +179,39 @@ TEST_F(CliTest, APathThatStartsWithASlashIsAPath) {
 #endif
 
 TEST_F(CliTest, StandInBuildSaysSoWhereverTheUserLooks) {
-  ASSERT_TRUE(EmbeddedPatchIsStandIn()) << "the tests are built with the stand-in patch";
+  // A build with the stand-in says so wherever the user looks; one with
+  // another patch (ORBENT_PATCH_FILE) says nothing of a stand-in anywhere.
+  const bool stand_in = EmbeddedPatchIsStandIn();
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    bool warns;             // the warning on stderr before patching
+    bool warns;             // the warning on stderr before patching, in a stand-in build
+    bool tells;             // the notice on stdout, in a stand-in build
     const char* in_stdout;  // "" for nothing to look for
   };
   std::string small = io_ / "small.cpf";
   testing::WriteFile(small, testing::MakeCpf(1024, {{0x200, {1}}}));
   const Case cases[] = {
-      {"patching with the built-in patch", {dir_ / "demo.gba"}, true, "패치 성공"},
-      {"wrong ROM with the built-in patch", {dir_ / "other.gba"}, true, ""},
+      {"patching with the built-in patch", {dir_ / "demo.gba"}, true, false, "패치 성공"},
+      {"wrong ROM with the built-in patch", {dir_ / "other.gba"}, true, false, ""},
       {"patching with another patch",
        {"--patch", small, dir_ / "demo.gba"},
        false,
+       false,
        "패치 성공"},
-      {"--version", {"--version"}, false, kStandInNotice},
-      {"--info", {"--info"}, false, kStandInNotice},
+      {"--version", {"--version"}, false, true, ""},
+      {"--info", {"--info"}, false, true, ""},
+      {"--info on another patch", {"--info", "--patch", small}, false, false, ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     RunResult r = RunCli(c.args, io_);
-    EXPECT_EQ(r.warned_of_stand_in, c.warns) << c.name << "\n" << r.err;
-    EXPECT_NE(r.out.find(c.in_stdout), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.warned_of_stand_in, stand_in && c.warns) << r.err;
+    EXPECT_EQ(r.out.find(kStandInNotice) != std::string::npos, stand_in && c.tells)
+        << r.out;
+    EXPECT_EQ(r.err.find(kStandInNotice), std::string::npos) << "said twice\n" << r.err;
+    EXPECT_NE(r.out.find(c.in_stdout), std::string::npos) << r.out;
   }
-  EXPECT_EQ(RunCli({"--info", "--patch", small}, io_).out.find(kStandInNotice),
-            std::string::npos);
 }
 
 // The lines of `text`, each without its line break; a last line without

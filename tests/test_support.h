@@ -131,6 +131,13 @@ std::unique_ptr<StartedProgram> StartProgram(const std::string& exe,
 #endif
 
 #ifndef _WIN32
+// Runs the program `exe` with `args` and its stderr on a terminal (stdout to
+// /dev/null); returns its exit status and everything it drew on the
+// terminal. `in_child` as for RunProgram. POSIX only.
+std::pair<int, std::string> RunProgramOnTerminal(
+    const std::string& exe, const std::vector<std::string>& args,
+    const std::function<void()>& in_child = {});
+
 // In a child process: gives up root's privileges for those of "nobody", so
 // permission failures are real (exits with 125 if that fails). Does nothing
 // for other users. POSIX only.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -107,6 +108,35 @@ ProgramResult RunProgram(const std::string& exe, const std::vector<std::string>&
   ::unlink(out_path.c_str());
   ::unlink(err_path.c_str());
   return result;
+}
+
+std::pair<int, std::string> RunProgramOnTerminal(const std::string& exe,
+                                                 const std::vector<std::string>& args,
+                                                 const std::function<void()>& in_child) {
+  int master = -1;
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    int out = ::open("/dev/null", O_WRONLY);
+    ::dup2(out, STDOUT_FILENO);
+    if (in_child) in_child();
+    std::vector<char*> argv;
+    std::string program = exe;
+    argv.push_back(program.data());
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  std::string drawn;
+  char buffer[4096];
+  ssize_t n;
+  // The terminal reports EIO once the program has gone and closed it.
+  while ((n = ::read(master, buffer, sizeof buffer)) > 0) drawn.append(buffer, n);
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, drawn};
 }
 
 void BecomeNobodyIfRoot() {

@@ -13,6 +13,7 @@
 
 #include "console.h"
 #include "console_sinks.h"
+#include "create_command.h"
 #include "exit_codes.h"
 #include "korean_formatter.h"
 #include "orbent/apply_patch.h"
@@ -91,7 +92,11 @@ struct CommandLine {
   std::string rom_path;
   std::string patch_path;
   bool info = false;
+  std::vector<std::string> create_paths;
+  std::string created_patch_path;
   CLI::Option* patch_option = nullptr;
+  CLI::Option* create_option = nullptr;
+  CLI::Option* output_option = nullptr;
 };
 
 // The Korean texts of the help; options added here get their help line and
@@ -100,6 +105,7 @@ void DefineCommandLine(CLI::App& app, CommandLine& line) {
   app.formatter(std::make_shared<KoreanFormatter>(std::vector<std::string>{
       "[--patch FILE] [--] ROM",
       "--info [--patch FILE]",
+      "--create ORIGINAL MODIFIED -o PATCH",
       "--help | --version",
   }));
   app.description(std::string(ExpectedRomTitle) +
@@ -116,6 +122,15 @@ void DefineCommandLine(CLI::App& app, CommandLine& line) {
   app.add_flag("--info", line.info,
                "패치의 크기, 대상 크기, 레코드 수, 데이터 바이트 수와\n"
                "SHA-256을 한 줄에 하나씩 보이고 끝냅니다");
+  line.create_option =
+      app.add_option("--create", line.create_paths,
+                     "ORIGINAL을 MODIFIED로 바꾸는 CPF 패치를 만들어 -o로 "
+                     "지정한 파일에 저장합니다")
+          ->expected(2)
+          ->type_name("ORIGINAL MODIFIED");
+  line.output_option = app.add_option("-o,--output", line.created_patch_path,
+                                      "--create로 만든 패치를 저장할 파일")
+                           ->type_name("PATCH");
   app.set_version_flag("--version", VersionText(), "버전을 보이고 끝냅니다");
   app.footer(
       "'-'로 시작하는 롬 경로는 -- 뒤에 씁니다.\n"
@@ -163,7 +178,17 @@ int RunOrbentPatch(const std::vector<std::string>& args) {
   if (line.patch_option->count() > 0 && line.patch_path.empty()) {
     return usage_error("--patch에 파일 이름이 필요합니다");
   }
-  if (!line.info && line.rom_path.empty()) {
+  const bool create = line.create_option->count() > 0;
+  if (create && (line.info || !line.rom_path.empty() || line.patch_option->count() > 0)) {
+    return usage_error("--create에는 롬파일, --patch, --info를 함께 지정하지 않습니다");
+  }
+  if (create && line.created_patch_path.empty()) {
+    return usage_error("--create에는 -o PATCH로 패치를 저장할 파일을 지정해 주십시오");
+  }
+  if (!create && line.output_option->count() > 0) {
+    return usage_error("-o는 --create와 함께만 씁니다");
+  }
+  if (!create && !line.info && line.rom_path.empty()) {
     return usage_error("패치할 롬파일을 지정해 주십시오");
   }
   if (line.info && !line.rom_path.empty()) {
@@ -176,7 +201,10 @@ int RunOrbentPatch(const std::vector<std::string>& args) {
   ConsoleProgress progress(stderr, IsTerminal(stderr), out);
   int status = kExitError;
   try {
-    if (info) {
+    if (create) {
+      status = CreatePatch(line.create_paths[0], line.create_paths[1],
+                           line.created_patch_path, progress, out);
+    } else if (info) {
       PrintInfo(patch_path, out);
       status = kExitOk;
     } else {

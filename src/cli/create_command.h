@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "console_sinks.h"
+
+namespace orbent::cli {
+
+// orbent-patch --create ORIGINAL MODIFIED -o PATCH: makes the patch that
+// turns ORIGINAL into MODIFIED, writes it at PATCH and prints what --info
+// says of it. A refusal (PATCH may be an input, MODIFIED too large) goes to
+// stderr. Returns the exit status; failures are thrown as PatchError.
+int CreatePatch(const std::string& original_path, const std::string& modified_path,
+                const std::string& patch_path, ConsoleProgress& progress,
+                ConsoleWriter& out);
+
+}  // namespace orbent::cli
