@@ -87,6 +87,7 @@ class CliTest : public ::testing::Test {
 const std::string kUsage =
     "사용법: orbent-patch [--patch FILE] [--] ROM\n"
     "        orbent-patch --info [--patch FILE]\n"
+    "        orbent-patch --create ORIGINAL MODIFIED -o PATCH\n"
     "        orbent-patch --help | --version\n"
     "자세한 설명은 'orbent-patch --help'로 볼 수 있습니다.\n";
 
@@ -137,11 +138,14 @@ TEST_F(CliTest, HelpAndVersion) {
       "MARLOCKVESTA 게임보이 어드밴스 롬파일을 가온마당의 한글판으로 패치합니다.\n",
       "사용법: orbent-patch [--patch FILE] [--] ROM\n"
       "        orbent-patch --info [--patch FILE]\n"
+      "        orbent-patch --create ORIGINAL MODIFIED -o PATCH\n"
       "        orbent-patch --help | --version\n",
       "\n인자:\n  ROM ",
       "\n옵션:\n  -h,--help ",
       "  --patch FILE ",
       "  --info ",
+      "  --create ORIGINAL MODIFIED ",
+      "  -o,--output PATCH ",
       "  --version ",
       "종료 상태:\n  0  패치 성공",
       "\n  2  잘못된 사용법\n",
