@@ -6,7 +6,7 @@
 #                 it is complete), the real program driven with xdotool under
 #                 Xvfb;
 #   command line  from the start of orbent-patch to the same file.
-# Each is run three times; every time is printed, in seconds.
+# Each is run five times; every time is printed, in seconds, then the median.
 #
 # Usage: tools/time_window_job.sh linux|windows
 #   linux    build/release: the Qt window (its screenshot build, which opens
@@ -30,7 +30,7 @@ if [ -z "${ORBENT_TIMING_UNDER_XVFB:-}" ]; then
     env ORBENT_TIMING_UNDER_XVFB=1 "$0" "$platform"
 fi
 
-runs=3
+runs=5
 work="$(mktemp -d)"
 cleanup() {
   if [ "$platform" = windows ]; then wineserver -k 2>/dev/null || true; fi
@@ -69,6 +69,7 @@ else
   mkdir -p "$WINEPREFIX"
   wine wineboot --init </dev/null >/dev/null 2>&1
   "$root/scripts/wine-prefix-setup"
+  wineserver -w
   wineserver -p
   # A session that outlives each program: neither side waits for Wine's
   # start-up services.
@@ -87,13 +88,18 @@ else
   rom_as_typed="$(winepath -w "$rom")"
 fi
 
+median() { sort -n | sed -n "$(((runs + 1) / 2))p"; }
+
+cli_times=()
 for i in $(seq "$runs"); do
   rm -f "$output"
   started="$(now)"
-  "${cli[@]}" "$rom" >/dev/null
-  echo "command line, run $i: $(wait_for_output "$started") s"
+  "${cli[@]}" "$rom" >/dev/null 2>&1
+  cli_times+=("$(wait_for_output "$started")")
+  echo "command line, run $i: ${cli_times[-1]} s"
 done
 
+window_times=()
 for i in $(seq "$runs"); do
   rm -f "$output"
   start_window
@@ -115,7 +121,8 @@ for i in $(seq "$runs"); do
   sleep 0.5
   started="$(now)"
   xdotool key space
-  echo "window, run $i: $(wait_for_output "$started") s"
+  window_times+=("$(wait_for_output "$started")")
+  echo "window, run $i: ${window_times[-1]} s"
   sleep 1
   kill "$window_pid" 2>/dev/null || true
   if [ "$platform" = windows ]; then
@@ -123,3 +130,6 @@ for i in $(seq "$runs"); do
   fi
   wait "$window_pid" 2>/dev/null || true
 done
+
+echo "median: command line $(printf '%s\n' "${cli_times[@]}" | median) s," \
+  "window $(printf '%s\n' "${window_times[@]}" | median) s"

@@ -183,6 +183,7 @@ class TForm1 : public ui::WindowView {
   // text does not fit the pane).
   WNDPROC OldRichEdit1WndProc = nullptr;
   SCROLLINFO TermsScrollInfo{};
+  int terms_messages_running_ = 0;  // RichEdit1's messages not yet handled
 };
 
 }  // namespace orbent::win32
