@@ -183,7 +183,8 @@ class TForm1 : public ui::WindowView {
   // text does not fit the pane).
   WNDPROC OldRichEdit1WndProc = nullptr;
   SCROLLINFO TermsScrollInfo{};
-  int terms_messages_running_ = 0;  // RichEdit1's messages not yet handled
+  // RichEdit1's messages not yet handled, and a change of scale under way.
+  int terms_pane_unsettled_ = 0;
 };
 
 }  // namespace orbent::win32

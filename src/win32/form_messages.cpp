@@ -270,21 +270,22 @@ void TForm1::InstallTermsGate() {
 }
 
 LRESULT TForm1::RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM lparam) {
-  ++terms_messages_running_;
+  ++terms_pane_unsettled_;
   const LRESULT result =
       CallWindowProcW(OldRichEdit1WndProc, pane, message, wparam, lparam);
-  --terms_messages_running_;
+  --terms_pane_unsettled_;
   if (!controller_.TermsGateWaiting()) return result;
   // The pane is looked at once it has finished with what it was sent. What
   // it sends itself on the way shows places the user never sees: Wine's
   // rich edit, on Page Down, repaints its scroll bar while scrolled to the
-  // end, then settles higher, its last line half hidden.
-  if (terms_messages_running_ > 0) return result;
+  // end, then settles higher, its last line half hidden. So does a pane
+  // that the window is scaling: grown, its text not yet.
+  if (terms_pane_unsettled_ > 0) return result;
   // A pane going away without FormClose (log-off) is asked nothing more.
   if (message == WM_DESTROY || message == WM_NCDESTROY) return result;
   // A text that fits needs no scrolling and opens nothing.
   GetScrollInfo(pane, SB_VERT, &TermsScrollInfo);
-  if (TermsScrollInfo.nMax > TermsScrollInfo.nMin && TermsScrollInfo.nPage > 0 &&
+  if (static_cast<int>(TermsScrollInfo.nPage) <= TermsScrollInfo.nMax - TermsScrollInfo.nMin &&
       LastTermsLineInView(pane)) {
     controller_.TermsScrolledToEnd();
   }
