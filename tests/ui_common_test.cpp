@@ -73,8 +73,8 @@ TEST(BackgroundPicturesTest, EachScaleDrawsAPictureMadeForItOrOnlyScaledDown) {
     int scale_percent;
     int picture_percent;
   } kCases[] = {
-      {"below 100%", 75, 100},  {"100%", 100, 100}, {"125%", 125, 150},
-      {"150%", 150, 150},       {"175%", 175, 200}, {"200%", 200, 200},
+      {"below 100%", 75, 100},   {"100%", 100, 100}, {"125%", 125, 150},
+      {"150%", 150, 150},        {"175%", 175, 200}, {"200%", 200, 200},
       {"beyond 200%", 300, 200},
   };
   for (const auto& c : kCases) {

@@ -282,26 +282,23 @@ TEST(WindowControllerTest, TheBarMovesByWholePercentsAndIsUpToDateForTheMessage)
 
 TEST(WindowControllerTest, PatchPressedWhileTheJobRunsStartsNoSecondJob) {
   for (const bool fails : {false, true}) {
-    SCOPED_TRACE(fails ? "a failing job" : "a finishing job");
+    SCOPED_TRACE(fails ? "a job that fails midway" : "a job that finishes");
     PatchScene scene;
-    if (fails) {
-      // A folder where the patched copy goes: the job fails as it ends.
-      std::filesystem::create_directory(
-          testing::PathOf(scene.work / std::string(PatchedRomFileName)));
-    }
     std::vector<bool> running;
-    scene.view.on_progress = [&scene, &running] {
+    scene.view.on_progress = [&scene, &running, fails] {
       running.push_back(scene.controller.JobRunning());
       scene.controller.Button5Click();
+      if (fails && running.size() == 3) throw std::runtime_error("쓸 수 없습니다");
     };
     scene.controller.Run([&scene] { scene.controller.Button5Click(); });
 
     EXPECT_EQ(scene.view.progress.maxima.size(), 1u);
-    ASSERT_FALSE(running.empty());
+    ASSERT_GE(running.size(), 3u);
     EXPECT_EQ(std::count(running.begin(), running.end(), true),
               static_cast<std::ptrdiff_t>(running.size()));
     EXPECT_FALSE(scene.controller.JobRunning());
     EXPECT_EQ(scene.view.positions_at_message.size(), fails ? 0u : 1u);
+    EXPECT_EQ(scene.view.log.back(), fails ? "error 쓸 수 없습니다" : "close");
   }
 }
 

@@ -18,9 +18,9 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
-#include <QShowEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>

@@ -9,9 +9,9 @@ namespace orbent::ui {
 // it is made for: the same picture at 640 x 384 pixels times the scale, so
 // its lines and letters are as sharp as the controls' text.
 struct BackgroundPicture {
-  int scale_percent;           // 100 at 96 DPI, 150, 200
-  std::string_view file;       // its file in resources/ and in Qt's resources
-  std::string_view resource;   // its RCDATA resource in the Windows program
+  int scale_percent;          // 100 at 96 DPI, 150, 200
+  std::string_view file;      // its file in resources/ and in Qt's resources
+  std::string_view resource;  // its RCDATA resource in the Windows program
 };
 
 // Every picture, from the smallest scale to the largest.

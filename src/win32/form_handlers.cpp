@@ -151,8 +151,8 @@ void TForm1::KeepPainting() {
   // they would without this. A window that painted nothing would be offered
   // again: the count ends the loop all the same.
   MSG msg;
-  for (std::size_t i = 0; i <= placed_.size() &&
-                          PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE);
+  for (std::size_t i = 0;
+       i <= placed_.size() && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE);
        ++i) {
     DispatchMessageW(&msg);
   }

@@ -285,7 +285,8 @@ LRESULT TForm1::RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM 
   if (message == WM_DESTROY || message == WM_NCDESTROY) return result;
   // A text that fits needs no scrolling and opens nothing.
   GetScrollInfo(pane, SB_VERT, &TermsScrollInfo);
-  if (static_cast<int>(TermsScrollInfo.nPage) <= TermsScrollInfo.nMax - TermsScrollInfo.nMin &&
+  if (static_cast<int>(TermsScrollInfo.nPage) <=
+          TermsScrollInfo.nMax - TermsScrollInfo.nMin &&
       LastTermsLineInView(pane)) {
     controller_.TermsScrolledToEnd();
   }

@@ -205,7 +205,8 @@ void PatchTest::WhileTheJobRunsTheBarMovesByPercentsAndTheWindowAnswersButStays(
   QCOMPARE(f.services.messages.size(), 1);
   // The engine reports each of the patch's thousands of records; the bar
   // hears of each whole percent once, and of the last position.
-  QVERIFY2(values.size() <= 102 && values.size() >= 20, qPrintable(QString::number(values.size())));
+  QVERIFY2(values.size() <= 102 && values.size() >= 20,
+           qPrintable(QString::number(values.size())));
   QVERIFY(std::is_sorted(values.begin(), values.end()));
   QVERIFY(qint64{values.back()} * 100 > qint64{bar->maximum()} * 99);
   QCOMPARE(messages_when_answered, 0);  // answered while the job ran

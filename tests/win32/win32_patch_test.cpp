@@ -161,7 +161,8 @@ TEST(Win32Patch, WhileTheJobRunsTheBarMovesByPercentsAndTheWindowPaintsButStays)
   EXPECT_LE(WhileTheJobRuns::positions, 102);
   EXPECT_GE(WhileTheJobRuns::positions, 20);
   EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
-  const auto patch_size = static_cast<LPARAM>(ot::ReadFile(ORBENT_EMBEDDED_PATCH_FILE).size());
+  const auto patch_size =
+      static_cast<LPARAM>(ot::ReadFile(ORBENT_EMBEDDED_PATCH_FILE).size());
   ASSERT_FALSE(at.empty());
   EXPECT_GT(at.back() * 100, patch_size * 99) << at.back() << " of " << patch_size;
   EXPECT_EQ(WhileTheJobRuns::messages_at_label_paint, 0)

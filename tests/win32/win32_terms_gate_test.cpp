@@ -123,7 +123,8 @@ TEST(Win32TermsGate, TheTermsNeedScrolling) {
 TEST(Win32TermsGate, EveryWayOfScrollingUnlocksExactlyWhenTheLastLineShows) {
   for (const int dpi : kDpis) {
     for (const MeansCase& c : kMeans) {
-      const std::string name = std::string(c.name) + " at " + std::to_string(dpi) + " DPI";
+      const std::string name =
+          std::string(c.name) + " at " + std::to_string(dpi) + " DPI";
       FormFixture f;
       if (dpi != f.form->Dpi()) {
         RECT suggested{0, 0, 1400, 900};
