@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "accessible_names.h"
+#include "background_pictures.h"
 #include "error_box_text.h"
 #include "hotspot.h"
 #include "message_lines.h"
@@ -64,6 +65,29 @@ TEST(HotspotTest, ShowsStrictlyInsideOnAllFourSides) {
   for (const auto& c : kBeyond) {
     EXPECT_FALSE(HotspotShows(frame, c.x, c.y)) << c.name;
   }
+}
+
+TEST(BackgroundPicturesTest, EachScaleDrawsAPictureMadeForItOrOnlyScaledDown) {
+  constexpr struct {
+    const char* name;
+    int scale_percent;
+    int picture_percent;
+  } kCases[] = {
+      {"below 100%", 75, 100},   {"100%", 100, 100}, {"125%", 125, 150},
+      {"150%", 150, 150},        {"175%", 175, 200}, {"200%", 200, 200},
+      {"beyond 200%", 300, 200},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(BackgroundPictureFor(c.scale_percent).scale_percent, c.picture_percent)
+        << c.name;
+  }
+  std::set<std::string_view> files, resources;
+  for (const BackgroundPicture& picture : BackgroundPictures()) {
+    files.insert(picture.file);
+    resources.insert(picture.resource);
+  }
+  EXPECT_EQ(files.size(), BackgroundPictures().size());
+  EXPECT_EQ(resources.size(), BackgroundPictures().size());
 }
 
 TEST(PageFlowTest, FindsFirstPageByCaptionIgnoringCase) {

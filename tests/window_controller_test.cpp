@@ -43,7 +43,10 @@ class FakeView final : public WindowView {
   }
   void ShowMessage(std::string_view text) override {
     log.push_back("message " + std::string(text));
+    positions_at_message.push_back(progress.positions.size());
   }
+  // How many positions the bar had been told when each message showed.
+  std::vector<std::size_t> positions_at_message;
   void ShowError(const std::exception& error) noexcept override {
     log.push_back(std::string("error ") + error.what());
   }
@@ -57,9 +60,13 @@ class FakeView final : public WindowView {
     log.push_back("dialog");
     return chosen;
   }
-  void SetProgressMax(int32_t) override { ++progress_calls; }
-  void SetProgressPosition(int32_t) override { ++progress_calls; }
-  int progress_calls = 0;
+  void SetProgressMax(int32_t max) override { progress.SetMax(max); }
+  void SetProgressPosition(int32_t position) override {
+    progress.SetPosition(position);
+    if (on_progress) on_progress();
+  }
+  testing::RecordingProgress progress;  // what the bar was told
+  std::function<void()> on_progress;    // what comes through while the job runs
 };
 
 using Step = std::function<void(WindowController&, FakeView&)>;
@@ -233,6 +240,87 @@ TEST(WindowControllerTest, PatchOutcomesDecideWhetherTheWindowStays) {
                 1);
     }
     EXPECT_EQ(controller.RomPath(), rom);
+  }
+}
+
+// A ROM of the right game in a scratch folder, the engine's temporary files
+// in another; the controller has taken the ROM on the patch page.
+struct PatchScene {
+  testing::ScratchDir work;
+  testing::ScratchDir tmp;
+  testing::TmpDirOverride tmp_override{tmp.path()};
+  std::string rom = work / "롬.gba";
+  FakeView view;
+  WindowController controller{view};
+
+  PatchScene() {
+    testing::WriteFile(rom, testing::MakeRom("MARLOCKVESTA", 8 * 1024 * 1024));
+    view.page = kPatch;
+    controller.DropRom(RomFile{rom});
+  }
+};
+
+TEST(WindowControllerTest, TheBarMovesByWholePercentsAndIsUpToDateForTheMessage) {
+  // What the engine reports for this ROM, every record.
+  testing::RecordingProgress engine;
+  {
+    PatchScene reference;
+    testing::RecordingMessages ignored;
+    ASSERT_EQ(RunPatchJob(reference.rom, engine, ignored), PatchJobOutcome::Finished);
+  }
+  ASSERT_EQ(engine.maxima.size(), 1u);
+  const int32_t max = engine.maxima.front();
+  const auto percents_of = [max](const std::vector<int32_t>& positions) {
+    std::vector<int> percents;
+    for (const int32_t p : positions) percents.push_back(ProgressPercent(p, max));
+    return percents;
+  };
+  std::vector<int> engine_percents = percents_of(engine.positions);
+  engine_percents.erase(std::unique(engine_percents.begin(), engine_percents.end()),
+                        engine_percents.end());
+  ASSERT_GT(engine.positions.size(), 1000u) << "a job that reports few positions shows "
+                                               "nothing here";
+
+  PatchScene scene;
+  scene.controller.Run([&scene] { scene.controller.Button5Click(); });
+
+  const testing::RecordingProgress& bar = scene.view.progress;
+  EXPECT_EQ(bar.maxima, engine.maxima);
+  ASSERT_FALSE(bar.positions.empty());
+  // Every percent the job passed through, each once; the last position the
+  // engine reported, before the success message.
+  std::vector<int32_t> first_of_each = bar.positions;
+  if (first_of_each.size() > 1 && ProgressPercent(first_of_each.back(), max) ==
+                                      ProgressPercent(first_of_each.end()[-2], max)) {
+    first_of_each.pop_back();
+  }
+  EXPECT_EQ(percents_of(first_of_each), engine_percents);
+  EXPECT_LE(bar.positions.size(), 102u);
+  EXPECT_TRUE(std::is_sorted(bar.positions.begin(), bar.positions.end()));
+  EXPECT_EQ(bar.positions.back(), engine.positions.back());
+  EXPECT_EQ(scene.view.positions_at_message,
+            std::vector<std::size_t>{bar.positions.size()});
+}
+
+TEST(WindowControllerTest, PatchPressedWhileTheJobRunsStartsNoSecondJob) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a job that fails midway" : "a job that finishes");
+    PatchScene scene;
+    std::vector<bool> running;
+    scene.view.on_progress = [&scene, &running, fails] {
+      running.push_back(scene.controller.JobRunning());
+      scene.controller.Button5Click();
+      if (fails && running.size() == 3) throw std::runtime_error("쓸 수 없습니다");
+    };
+    scene.controller.Run([&scene] { scene.controller.Button5Click(); });
+
+    EXPECT_EQ(scene.view.progress.maxima.size(), 1u);
+    ASSERT_GE(running.size(), 3u);
+    EXPECT_EQ(std::count(running.begin(), running.end(), true),
+              static_cast<std::ptrdiff_t>(running.size()));
+    EXPECT_FALSE(scene.controller.JobRunning());
+    EXPECT_EQ(scene.view.positions_at_message.size(), fails ? 0u : 1u);
+    EXPECT_EQ(scene.view.log.back(), fails ? "error 쓸 수 없습니다" : "close");
   }
 }
 

@@ -2,11 +2,13 @@
 # Draws the window's pictures and the desktop files into resources/:
 #   background.jpg            640 x 384 background: title artwork, the white
 #                             panel behind the page area, the credit line
+#   background-150.jpg        the same drawn at 150% (960 x 576)
+#   background-200.jpg        and at 200% (1280 x 768), for high-DPI screens
 #   program-<size>.png        the program icon for Linux, 16 to 256 pixels
 #   program.ico               16, 32, 48 and 256 pixels for Windows builds
 #   orbent-patcher.desktop    the desktop entry
 #
-# Uses Debian's ImageMagick 6 (package imagemagick) and the Nanum fonts
+# Uses Debian's ImageMagick 6 (package imagemagick), Perl and the Nanum fonts
 # (package fonts-nanum). Running it again gives byte-identical files: metadata
 # and time stamps are stripped.
 #
@@ -44,37 +46,52 @@ im() { "$convert_bin" "$@"; }
 png_clean=(-strip -define 'png:exclude-chunks=date,time')
 
 # --- background -------------------------------------------------------------
-# Layout in client pixels: the page area is 20,88 273x205; the hotspot that
-# frames the credit line is 480,352 160x32.
-im -size 640x384 gradient:'#12304f-#2f7fa8' \
-  \( -size 640x384 xc:none -fill 'rgba(255,255,255,0.07)' \
-     -draw 'circle 560,70 560,250' -draw 'circle 420,330 420,420' \
-     -fill 'rgba(255,255,255,0.10)' -draw 'circle 610,300 610,340' \) \
-  -composite \
-  -fill 'rgba(255,224,130,0.9)' \
-  -draw 'polygon 512,62 518,78 535,78 521,88 526,104 512,94 498,104 503,88 489,78 506,78' \
-  -fill 'rgba(255,255,255,0.85)' \
-  -draw 'circle 420,50 422,50' -draw 'circle 600,150 602,150' \
-  -draw 'circle 360,120 361,120' -draw 'circle 470,240 471,240' \
-  -fill 'rgba(0,0,0,0.25)' -draw 'roundrectangle 17,85 298,298 6,6' \
-  -fill '#e8f1f8' -draw 'roundrectangle 14,82 298,298 6,6' \
-  -fill white -draw 'rectangle 20,88 292,292' \
-  -font "$bold_font" -pointsize 15 -fill '#d7e8f5' \
-  -annotate +22+60 'Orbent Patcher' \
-  -font "$title_font" -pointsize 58 -fill 'rgba(0,0,0,0.35)' \
-  -annotate +339+183 '모라비네' \
-  -fill white -annotate +336+180 '모라비네' \
-  -font "$bold_font" -pointsize 20 -fill '#ffe082' \
-  -annotate +340+216 '한글화 패치 v0.9' \
-  -stroke '#ffe082' -strokewidth 2 -draw 'line 340,228 600,228' -stroke none \
-  -font "$text_font" -pointsize 13 -fill '#d7e8f5' \
-  -annotate +340+252 'Game Boy Advance' \
-  -font "$bold_font" -pointsize 11 -fill white \
-  -annotate +486+365 '한글화 · 가온마당' \
-  -font "$text_font" -pointsize 11 -fill '#ffe082' \
-  -annotate +486+379 "$shown_url" \
-  -strip -interlace none -sampling-factor 2x2 -quality 90 \
-  "$out/background.jpg"
+# Layout in client pixels at 100%: the page area is 20,88 273x205; the
+# hotspot that frames the credit line is 480,352 160x32. Each picture is drawn
+# at its own scale, every coordinate, size and stroke multiplied, rather than
+# enlarged from the 100% one: lines and letters stay sharp.
+
+# Prints its arguments with every number multiplied by the scale $factor.
+sc() { perl -pe 's/(\d+(?:\.\d+)?)/$1 * $ENV{factor}/ge' <<<"$*"; }
+
+draw_background() {  # draw_background PERCENT FILE
+  export factor
+  factor="$(perl -e "print $1 / 100")"
+  im -size "$(sc 640x384)" gradient:'#12304f-#2f7fa8' \
+    \( -size "$(sc 640x384)" xc:none -fill 'rgba(255,255,255,0.07)' \
+       -draw "$(sc 'circle 560,70 560,250')" -draw "$(sc 'circle 420,330 420,420')" \
+       -fill 'rgba(255,255,255,0.10)' -draw "$(sc 'circle 610,300 610,340')" \) \
+    -composite \
+    -fill 'rgba(255,224,130,0.9)' \
+    -draw "$(sc 'polygon 512,62 518,78 535,78 521,88 526,104 512,94 498,104 503,88 489,78 506,78')" \
+    -fill 'rgba(255,255,255,0.85)' \
+    -draw "$(sc 'circle 420,50 422,50')" -draw "$(sc 'circle 600,150 602,150')" \
+    -draw "$(sc 'circle 360,120 361,120')" -draw "$(sc 'circle 470,240 471,240')" \
+    -fill 'rgba(0,0,0,0.25)' -draw "$(sc 'roundrectangle 17,85 298,298 6,6')" \
+    -fill '#e8f1f8' -draw "$(sc 'roundrectangle 14,82 298,298 6,6')" \
+    -fill white -draw "$(sc 'rectangle 20,88 292,292')" \
+    -font "$bold_font" -pointsize "$(sc 15)" -fill '#d7e8f5' \
+    -annotate "$(sc +22+60)" 'Orbent Patcher' \
+    -font "$title_font" -pointsize "$(sc 58)" -fill 'rgba(0,0,0,0.35)' \
+    -annotate "$(sc +339+183)" '모라비네' \
+    -fill white -annotate "$(sc +336+180)" '모라비네' \
+    -font "$bold_font" -pointsize "$(sc 20)" -fill '#ffe082' \
+    -annotate "$(sc +340+216)" '한글화 패치 v0.9' \
+    -stroke '#ffe082' -strokewidth "$(sc 2)" -draw "$(sc 'line 340,228 600,228')" -stroke none \
+    -font "$text_font" -pointsize "$(sc 13)" -fill '#d7e8f5' \
+    -annotate "$(sc +340+252)" 'Game Boy Advance' \
+    -font "$bold_font" -pointsize "$(sc 11)" -fill white \
+    -annotate "$(sc +486+365)" '한글화 · 가온마당' \
+    -font "$text_font" -pointsize "$(sc 11)" -fill '#ffe082' \
+    -annotate "$(sc +486+379)" "$shown_url" \
+    -strip -interlace none -sampling-factor 2x2 -quality 90 \
+    "$2"
+}
+
+# The names are those of src/ui_common/background_pictures.cpp.
+draw_background 100 "$out/background.jpg"
+draw_background 150 "$out/background-150.jpg"
+draw_background 200 "$out/background-200.jpg"
 
 # --- icon -------------------------------------------------------------------
 # Drawn once at 256 pixels and scaled down, so the sizes match.
@@ -109,5 +126,5 @@ Categories=Utility;
 MimeType=application/x-gba-rom;
 EOF
 
-echo "make_assets.sh: wrote background.jpg, program-{16,32,48,64,128,256}.png, program.ico," \
+echo "make_assets.sh: wrote background{,-150,-200}.jpg, program-{16,32,48,64,128,256}.png, program.ico," \
   "orbent-patcher.desktop to $out"

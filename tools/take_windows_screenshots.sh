@@ -15,14 +15,20 @@
 # (`wine explorer /desktop=NAME,WxH`) draws one. That build opens at a later
 # page when ORBENT_PATCHER_SCREENSHOT_PAGE holds that page's caption; the
 # program users get ignores it.
+#
+# ORBENT_SCREENSHOT_SCALE=2 (or 1.5) photographs the window at that scale
+# (Wine's screen set to 96 DPI times it), into ORBENT_SCREENSHOT_DIR
+# (default: the README's docs/screenshots).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 exe="$(realpath "${1:-$root/build/windows/src/win32/orbent-patcher-screenshots.exe}")"
-out="$root/docs/screenshots"
+out="${ORBENT_SCREENSHOT_DIR:-$root/docs/screenshots}"
+scale="${ORBENT_SCREENSHOT_SCALE:-1}"
 [ -f "$exe" ] || { echo "take_windows_screenshots.sh: no program at $exe; build it first" >&2; exit 1; }
 
-desktop_w=800 desktop_h=520
+scaled() { echo "$1 * $scale / 1" | bc; }
+desktop_w="$(scaled 800)" desktop_h="$(scaled 520)"
 if [ -z "${ORBENT_SCREENSHOTS_UNDER_XVFB:-}" ]; then
   exec xvfb-run --auto-servernum --server-args="-screen 0 ${desktop_w}x${desktop_h}x24" \
     env ORBENT_SCREENSHOTS_UNDER_XVFB=1 "$0" "$exe"
@@ -33,6 +39,10 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX" "$out"
 wine wineboot --init </dev/null >/dev/null 2>&1
 "$root/scripts/wine-prefix-setup"
+# The screen's DPI, which the window scales itself to.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+  /d "$(scaled 96)" /f >/dev/null 2>&1
+wineserver -w
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 import_bin=/usr/bin/import  # Debian's ImageMagick
@@ -47,7 +57,7 @@ shoot() {  # shoot NAME CAPTION
   # Wine's desktop, then the window and its first paint: wait until the
   # screen holds something at least as wide as the window.
   local tries=0 width=0
-  until [ "$width" -ge 640 ]; do
+  until [ "$width" -ge "$(scaled 640)" ]; do
     tries=$((tries + 1))
     if [ "$tries" -gt 60 ]; then
       echo "take_windows_screenshots.sh: the window did not appear" >&2

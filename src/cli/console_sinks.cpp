@@ -1,6 +1,5 @@
 #include "console_sinks.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -36,7 +35,7 @@ void ConsoleProgress::SetMax(int32_t max) {
 
 void ConsoleProgress::SetPosition(int32_t position) {
   if (max_ <= 0) return;
-  Draw(static_cast<int>(std::clamp<int64_t>(int64_t{position} * 100 / max_, 0, 100)));
+  Draw(ProgressPercent(position, max_));
 }
 
 void ConsoleProgress::Complete() { Draw(100); }

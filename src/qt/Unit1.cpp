@@ -1,7 +1,10 @@
 #include "Unit1.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,7 +20,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QShowEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -29,6 +37,7 @@
 #include "accessible_names.h"
 #include "accessible_window.h"
 #include "app_identity.h"
+#include "background_pictures.h"
 #include "error_box_text.h"
 #include "gui_assets.h"
 #include "gui_services.h"
@@ -59,6 +68,27 @@ QWidget* FirstControlInTabOrder(QWidget* page) {
     }
   }
   return nullptr;
+}
+
+// Whether the last line of `pane`'s text is in view from its top to its
+// bottom: where the text's layout put that line, against the viewport. The
+// scroll bar's end alone is the toolkit's arithmetic, which need not mean
+// the line can be read.
+bool LastLineInView(const QTextEdit& pane) {
+  const QTextDocument& document = *pane.document();
+  // A line break after the last line makes an empty block that shows no
+  // text.
+  QTextBlock block = document.lastBlock();
+  while (block.isValid() && block.text().isEmpty() && block != document.firstBlock()) {
+    block = block.previous();
+  }
+  const QTextLayout* layout = block.layout();
+  if (layout == nullptr || layout->lineCount() == 0) return false;  // not laid out
+  const QRectF block_rect = document.documentLayout()->blockBoundingRect(block);
+  const QRectF line =
+      layout->lineAt(layout->lineCount() - 1).rect().translated(block_rect.topLeft());
+  const qreal top = line.top() - pane.verticalScrollBar()->value();
+  return top >= 0 && top + line.height() <= pane.viewport()->height();
 }
 
 }  // namespace
@@ -153,7 +183,7 @@ void TForm1::CreateControls(bool stand_in_patch) {
   // Window controls, bottom to top.
   for (const ui::ControlEntry& entry : ui::WindowControls()) CreateControl(entry, this);
   Image1 = Child<QLabel>("Image1");
-  Image1->setPixmap(QPixmap(QStringLiteral(":/orbent/background.jpg")));
+  ShowBackground();
   Image1->setMouseTracking(true);
 
   Shape1 = Child<HomepageLink>("Shape1");
@@ -225,6 +255,33 @@ void TForm1::CreateControls(bool stand_in_patch) {
   OpenDialog1->setSizeGripEnabled(true);
 }
 
+void TForm1::ShowBackground() {
+  const qreal ratio = devicePixelRatioF();
+  const ui::BackgroundPicture& made_for = ui::BackgroundPictureFor(qRound(ratio * 100));
+  QPixmap picture(QStringLiteral(":/orbent/") + ToQString(made_for.file));
+  // Drawn in the screen's own pixels: a picture made for another scale is
+  // scaled here once, smoothly, rather than by each paint.
+  const QSize pixels(qRound(ui::kClientWidth * ratio), qRound(ui::kClientHeight * ratio));
+  if (!picture.isNull() && picture.size() != pixels) {
+    picture = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  picture.setDevicePixelRatio(ratio);
+  Image1->setPixmap(picture);
+  background_ratio_ = ratio;
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // On a screen of another scale the background is drawn again for it.
+  if (QWindow* window = windowHandle(); window != nullptr && !watching_screen_) {
+    watching_screen_ = true;
+    connect(window, &QWindow::screenChanged, this, [this] {
+      if (devicePixelRatioF() != background_ratio_) ShowBackground();
+    });
+  }
+  if (devicePixelRatioF() != background_ratio_) ShowBackground();
+}
+
 void TForm1::ConnectHandlers() {
   const auto on_click = [this](PushButton* button, void (TForm1::*handler)()) {
     connect(button, &QPushButton::clicked, this,
@@ -269,6 +326,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // Refused while the job runs (the window system's close arrives while
+  // the window paints): the job holds a handler further down, which still
+  // speaks to the window. A finished job closes the window itself.
+  if (controller_.JobRunning()) {
+    event->ignore();
+    return;
+  }
   RunHandler([this] { FormClose(); });
   event->accept();
 }
@@ -344,7 +408,7 @@ void TForm1::RichEdit1Scrolled() {
   const QScrollBar* bar = RichEdit1->verticalScrollBar();
   // A range of zero is a pane not laid out yet (or a text that fits): there
   // is nothing to have scrolled to the end of.
-  if (bar->maximum() > bar->minimum() && bar->value() == bar->maximum()) {
+  if (bar->maximum() > bar->minimum() && LastLineInView(*RichEdit1)) {
     controller_.TermsScrolledToEnd();
   }
 }
@@ -418,8 +482,21 @@ std::optional<ui::RomFile> TForm1::ChooseFile() {
   return ui::RomFile{LocalPathOf(*url)};
 }
 
-void TForm1::SetProgressMax(int32_t max) { ProgressBar1->setMaximum(max); }
+void TForm1::SetProgressMax(int32_t max) {
+  ProgressBar1->setMaximum(max);
+  KeepPainting();
+}
 
-void TForm1::SetProgressPosition(int32_t position) { ProgressBar1->setValue(position); }
+void TForm1::SetProgressPosition(int32_t position) {
+  ProgressBar1->setValue(position);
+  KeepPainting();
+}
+
+void TForm1::KeepPainting() {
+  // The job holds the event loop: what waits to be painted, and what the
+  // window system asks, is handled now. The user's input is kept for after
+  // the job, as it would be without this.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 }  // namespace orbent::gui

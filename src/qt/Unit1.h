@@ -17,6 +17,7 @@ class QDragMoveEvent;
 class QDropEvent;
 class QEvent;
 class QMimeData;
+class QShowEvent;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
@@ -77,6 +78,7 @@ class TForm1 : public QWidget, public ui::WindowView {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -84,6 +86,8 @@ class TForm1 : public QWidget, public ui::WindowView {
  private:
   void CreateControls(bool stand_in_patch);
   QWidget* CreateControl(const ui::ControlEntry& entry, QWidget* parent);
+  // Image1's picture, the one made for the window's scale.
+  void ShowBackground();
   template <typename T>
   T* Child(std::string_view name) const;
   // The ROM a drag carries when the page shown takes one: a single local
@@ -117,9 +121,13 @@ class TForm1 : public QWidget, public ui::WindowView {
   std::optional<ui::RomFile> ChooseFile() override;
   void SetProgressMax(int32_t max) override;
   void SetProgressPosition(int32_t position) override;
+  // Lets the window paint while the patch job holds the event loop.
+  void KeepPainting();
 
   GuiServices& services_;
   ui::WindowController controller_{*this};
+  qreal background_ratio_ = 0;  // the scale Image1's picture was drawn for
+  bool watching_screen_ = false;
 
   QLabel* Image1 = nullptr;        // background; its pointer moves drive the hotspot
   HomepageLink* Shape1 = nullptr;  // hotspot frame over the credit line

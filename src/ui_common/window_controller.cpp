@@ -1,5 +1,7 @@
 #include "window_controller.h"
 
+#include <optional>
+
 #include "homepage_url.h"
 #include "orbent/patch_job.h"
 #include "orbent/sinks.h"
@@ -10,25 +12,61 @@ namespace orbent::ui {
 
 namespace {
 
-// The view's progress bar as the engine's ProgressSink.
+// The view's progress bar as the engine's ProgressSink, at the pace a bar
+// can show. The engine reports every record, thousands a job, and each
+// report the view hears costs a repaint and a look at the window's messages:
+// the view hears of the first position of each whole percent, and of the
+// latest one whenever the user is about to be shown something, so the bar
+// is never behind a message.
 class ViewProgressSink final : public orbent::ProgressSink {
  public:
   explicit ViewProgressSink(WindowView& view) : view_(view) {}
-  void SetMax(int32_t max) override { view_.SetProgressMax(max); }
-  void SetPosition(int32_t position) override { view_.SetProgressPosition(position); }
+  void SetMax(int32_t max) override {
+    max_ = max;
+    shown_percent_ = -1;
+    shown_ = latest_ = std::nullopt;
+    view_.SetProgressMax(max);
+  }
+  void SetPosition(int32_t position) override {
+    latest_ = position;
+    const int percent = ProgressPercent(position, max_);
+    if (percent != shown_percent_) {
+      shown_percent_ = percent;
+      Show(position);
+    }
+  }
+  // Shows the latest position if the view has not had it yet.
+  void CatchUp() {
+    if (latest_ && latest_ != shown_) Show(*latest_);
+  }
 
  private:
+  void Show(int32_t position) {
+    shown_ = position;
+    view_.SetProgressPosition(position);
+  }
+
   WindowView& view_;
+  int32_t max_ = 0;
+  int shown_percent_ = -1;
+  std::optional<int32_t> shown_;
+  std::optional<int32_t> latest_;
 };
 
-// The view's message box as the engine's MessageSink.
+// The view's message box as the engine's MessageSink; the bar catches up
+// first.
 class ViewMessageSink final : public orbent::MessageSink {
  public:
-  explicit ViewMessageSink(WindowView& view) : view_(view) {}
-  void ShowMessage(const std::string& text) override { view_.ShowMessage(text); }
+  ViewMessageSink(WindowView& view, ViewProgressSink& progress)
+      : view_(view), progress_(progress) {}
+  void ShowMessage(const std::string& text) override {
+    progress_.CatchUp();
+    view_.ShowMessage(text);
+  }
 
  private:
   WindowView& view_;
+  ViewProgressSink& progress_;
 };
 
 }  // namespace
@@ -86,10 +124,20 @@ void WindowController::TakeRom(const RomFile& rom) {
 }
 
 void WindowController::Button5Click() {
+  // The view lets the window paint while the job runs; a press of Patch that
+  // came through meanwhile would start a second job over the first.
+  if (job_running_) return;
   ViewProgressSink progress(view_);
-  ViewMessageSink messages(view_);
-  // The path as taken, not Edit1's text, which shows it and may differ.
-  const PatchJobOutcome outcome = RunPatchJob(rom_path_, progress, messages);
+  ViewMessageSink messages(view_, progress);
+  const PatchJobOutcome outcome = [&] {
+    job_running_ = true;
+    struct Ended {
+      bool& running;
+      ~Ended() { running = false; }
+    } ended{job_running_};
+    // The path as taken, not Edit1's text, which shows it and may differ.
+    return RunPatchJob(rom_path_, progress, messages);
+  }();
   // WrongRom and the like leave the window as it is, for another ROM.
   if (outcome == PatchJobOutcome::Finished) {
     view_.SetEnabled("Button5", false);

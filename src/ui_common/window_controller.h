@@ -57,6 +57,10 @@ class WindowController {
   void Button3Click();  // OK: on to the patch page
   void Button4Click();  // Browse: the file dialog
   void Button5Click();  // Patch: the job, on the ROM taken last
+  // Whether the patch job runs. It holds the UI thread, but the view lets
+  // the window paint while it does; a window that would close meanwhile
+  // stays until the job has ended.
+  bool JobRunning() const { return job_running_; }
 
   // Whether the page shown takes a dropped file. Only the patch page does: a
   // drop earlier must not skip the terms or the notice.
@@ -88,6 +92,7 @@ class WindowController {
   std::optional<RomFile> rom_given_at_start_;
   bool terms_unlocked_ = false;
   bool form_closing_ = false;
+  bool job_running_ = false;
 };
 
 }  // namespace orbent::ui

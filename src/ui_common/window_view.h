@@ -48,7 +48,11 @@ class WindowView {
   virtual bool OpenBrowser(std::string_view url) = 0;
   // The file dialog: the chosen ROM, or nullopt when the user cancelled.
   virtual std::optional<RomFile> ChooseFile() = 0;
-  // The progress bar, as the patch job reports.
+  // The progress bar, as the patch job reports: the maximum at its start,
+  // then a position at most once per whole percent (and once more before a
+  // message). The job holds the UI thread, so each call shows the bar at
+  // once and lets the window repaint and answer the system; the user's
+  // clicks and keys wait until the job has ended.
   virtual void SetProgressMax(int32_t max) = 0;
   virtual void SetProgressPosition(int32_t position) = 0;
 };

@@ -357,6 +357,12 @@ void TForm1::ApplyDpi(int dpi, const RECT* suggested) {
   UniqueFont font = CreateWindowFont(dpi);
   UniqueBitmap background =
       LoadBackgroundPicture(Scale(ui::kClientWidth, dpi), Scale(ui::kClientHeight, dpi));
+  // The terms gate waits for the pane's new size and font both.
+  ++terms_pane_unsettled_;
+  struct Settled {
+    int& unsettled;
+    ~Settled() { --unsettled; }
+  } settled{terms_pane_unsettled_};
   dpi_ = dpi;
   for (const Placed& p : placed_) {
     const RECT r = Scale(p.bounds, dpi);

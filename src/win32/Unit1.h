@@ -131,6 +131,11 @@ class TForm1 : public ui::WindowView {
   void Button4Click();
   void Button5Click();
   LRESULT RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM lparam);
+  // Whether the last line of the terms shows from its top to its bottom:
+  // where the pane put its first character, against the rectangle the pane
+  // draws its text in. Windows' own scroll bar report alone is not enough:
+  // Wine's rich edit reports the end while that line is partly hidden.
+  bool LastTermsLineInView(HWND pane) const;
   void Image1MouseMove(int x, int y);
   void Shape1MouseDown();
 
@@ -147,6 +152,8 @@ class TForm1 : public ui::WindowView {
   std::optional<ui::RomFile> ChooseFile() override;
   void SetProgressMax(int32_t max) override;
   void SetProgressPosition(int32_t position) override;
+  // Lets the window paint while the patch job holds the UI thread.
+  void KeepPainting();
 
   // Posted to the window by a screen reader's action on the homepage link.
   static constexpr UINT kHomepageMessage = WM_APP + 1;
@@ -178,9 +185,12 @@ class TForm1 : public ui::WindowView {
   HWND Label2 = nullptr;        // stand-in build notice; only in such a build
 
   // The terms gate: RichEdit1's own window procedure, which every message
-  // still reaches, and the scroll bar report it reads after each one.
+  // still reaches, and the scroll bar report it reads after each one (the
+  // text does not fit the pane).
   WNDPROC OldRichEdit1WndProc = nullptr;
   SCROLLINFO TermsScrollInfo{};
+  // RichEdit1's messages not yet handled, and a change of scale under way.
+  int terms_pane_unsettled_ = 0;
 };
 
 }  // namespace orbent::win32

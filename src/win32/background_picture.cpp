@@ -5,17 +5,19 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "background_pictures.h"
 #include "orbent/errors.h"
+#include "wide_text.h"
 #include "window_errors.h"
 #include "window_faults.h"
+#include "window_layout.h"
 #include "window_texts.h"
 
 namespace orbent::win32 {
 
 namespace {
-
-constexpr const wchar_t* kResourceName = L"BACKGROUND";
 
 struct ComRelease {
   void operator()(IUnknown* object) const { object->Release(); }
@@ -42,11 +44,13 @@ ComPtr<T> Make(Maker make) {
 }  // namespace
 
 UniqueBitmap LoadBackgroundPicture(int width, int height) {
-  HRSRC resource =
-      FindResourceW(nullptr, kResourceName, MAKEINTRESOURCEW(10));  // RT_RCDATA
+  const std::string_view name =
+      ui::BackgroundPictureFor(MulDiv(width, 100, ui::kClientWidth)).resource;
+  HRSRC resource = FindResourceW(nullptr, Wide(name).c_str(),
+                                 MAKEINTRESOURCEW(10));  // RT_RCDATA
   HGLOBAL loaded = resource != nullptr ? LoadResource(nullptr, resource) : nullptr;
   const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-  if (bytes == nullptr) throw ResourceError("BACKGROUND");
+  if (bytes == nullptr) throw ResourceError(std::string(name));
   const DWORD size = SizeofResource(nullptr, resource);
 
   auto factory = Make<IWICImagingFactory>([](IWICImagingFactory** out) {

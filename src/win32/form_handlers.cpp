@@ -145,15 +145,29 @@ std::optional<ui::RomFile> TForm1::ChooseFile() {
 }
 
 void TForm1::SetProgressMax(int32_t max) {
-  // The 32-bit range holds positions beyond 65,535. The job holds the UI
-  // thread, so each change is painted at once.
+  // The 32-bit range holds positions beyond 65,535.
   SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, max);
-  UpdateWindow(ProgressBar1);
+  KeepPainting();
 }
 
 void TForm1::SetProgressPosition(int32_t position) {
   SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-  UpdateWindow(ProgressBar1);
+  KeepPainting();
+}
+
+void TForm1::KeepPainting() {
+  // The job holds the UI thread. Every window of it that waits to be painted
+  // is painted now, the bar among them, and looking at the queue answers
+  // what other programs send meanwhile, so Windows does not take the window
+  // for hung. The user's clicks and keys stay queued for after the job, as
+  // they would without this. A window that painted nothing would be offered
+  // again: the count ends the loop all the same.
+  MSG msg;
+  for (std::size_t i = 0;
+       i <= placed_.size() && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE);
+       ++i) {
+    DispatchMessageW(&msg);
+  }
 }
 
 }  // namespace orbent::win32

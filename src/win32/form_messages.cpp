@@ -121,6 +121,10 @@ LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       });
       return 0;
     case WM_CLOSE:
+      // Refused while the job runs (another program may send it): the job
+      // holds a handler further down this thread, which still speaks to the
+      // window. A finished job closes the window itself.
+      if (controller_.JobRunning()) return 0;
       RunHandler([this] { FormClose(); });
       DestroyWindow(Form1.get());
       return 0;
@@ -266,20 +270,52 @@ void TForm1::InstallTermsGate() {
 }
 
 LRESULT TForm1::RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM lparam) {
+  ++terms_pane_unsettled_;
   const LRESULT result =
       CallWindowProcW(OldRichEdit1WndProc, pane, message, wparam, lparam);
+  --terms_pane_unsettled_;
   if (!controller_.TermsGateWaiting()) return result;
-  // The thumb has reached the end of its track. Asked in the scroll bar's
-  // own units rather than in pixels: Wine's GetScrollBarInfo reports the
-  // thumb's length as the arrow button's, and rich edit controls differ on
-  // whether the last position is nMax - nPage or one more.
+  // The pane is looked at once it has finished with what it was sent. What
+  // it sends itself on the way shows places the user never sees: Wine's
+  // rich edit, on Page Down, repaints its scroll bar while scrolled to the
+  // end, then settles higher, its last line half hidden. So does a pane
+  // that the window is scaling: grown, its text not yet.
+  if (terms_pane_unsettled_ > 0) return result;
+  // A pane going away without FormClose (log-off) is asked nothing more.
+  if (message == WM_DESTROY || message == WM_NCDESTROY) return result;
+  // A text that fits needs no scrolling and opens nothing.
   GetScrollInfo(pane, SB_VERT, &TermsScrollInfo);
-  if (TermsScrollInfo.nMax > TermsScrollInfo.nMin && TermsScrollInfo.nPage > 0 &&
-      TermsScrollInfo.nPos + static_cast<int>(TermsScrollInfo.nPage) >=
-          TermsScrollInfo.nMax) {
+  if (static_cast<int>(TermsScrollInfo.nPage) <=
+          TermsScrollInfo.nMax - TermsScrollInfo.nMin &&
+      LastTermsLineInView(pane)) {
     controller_.TermsScrolledToEnd();
   }
   return result;
+}
+
+bool TForm1::LastTermsLineInView(HWND pane) const {
+  // Asked of the pane's own procedure, past the gate, which would otherwise
+  // hear its own questions.
+  const auto ask = [this, pane](UINT message, WPARAM wparam, LPARAM lparam) {
+    return CallWindowProcW(OldRichEdit1WndProc, pane, message, wparam, lparam);
+  };
+  const auto line_top = [&ask](LRESULT line) {
+    POINTL at{};
+    ask(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), ask(EM_LINEINDEX, line, 0));
+    return at.y;
+  };
+  // Lines as the pane wraps them; a line break after the last one leaves an
+  // empty line, which shows no text.
+  LRESULT last = ask(EM_GETLINECOUNT, 0, 0) - 1;
+  while (last > 0 && ask(EM_LINELENGTH, ask(EM_LINEINDEX, last, 0), 0) == 0) --last;
+  RECT view{};
+  ask(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&view));
+  const LONG top = line_top(last);
+  if (top < view.top) return false;
+  if (last == 0) return true;
+  // The lines are of one font, each as tall as the step from the one above.
+  const LONG bottom = top + (top - line_top(last - 1));
+  return bottom <= view.bottom;
 }
 
 }  // namespace orbent::win32

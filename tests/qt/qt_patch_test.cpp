@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "form_fixture.h"
 #include "orbent/patch_job.h"
@@ -53,6 +54,7 @@ class PatchTest : public QObject {
   void RefusedRomKeepsWindowAndFile_data();
   void RefusedRomKeepsWindowAndFile();
   void FailingJobShowsErrorBoxAndKeepsWindow();
+  void WhileTheJobRunsTheBarMovesByPercentsAndTheWindowAnswersButStays();
   void ProgressBarHoldsPositionsBeyond65535();
 };
 
@@ -167,6 +169,50 @@ void PatchTest::FailingJobShowsErrorBoxAndKeepsWindow() {
   QCOMPARE(f.ActivePage(), QStringLiteral("패치"));
   QVERIFY(f.Control<QPushButton>("Button5")->isEnabled());
   QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), rom);
+}
+
+void PatchTest::WhileTheJobRunsTheBarMovesByPercentsAndTheWindowAnswersButStays() {
+  Scratch scratch;
+  QVERIFY(scratch.Ready());
+  const QString rom = scratch.Path(QStringLiteral("rom.gba"));
+  QVERIFY(WriteRom(rom, kRightTitle));
+  FormFixture f;
+  QVERIFY(f.Show());
+  f.GoToPatchPage();
+  f.services.file_answers.push_back(rom);
+  QTest::mouseClick(f.Control<QPushButton>("Button4"), Qt::LeftButton);
+  QProgressBar* bar = f.Control<QProgressBar>("ProgressBar1");
+  QList<int> values;
+  // Posted at the job's first step, run whenever the window next looks at
+  // its events: the messages the user had seen by then, and whether the
+  // window let itself be closed.
+  int messages_when_answered = -1;
+  bool closed_while_running = true;
+  connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+    values.append(value);
+    if (values.size() > 1) return;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+          messages_when_answered = static_cast<int>(f.services.messages.size());
+          closed_while_running = f.form->close();
+        },
+        Qt::QueuedConnection);
+  });
+
+  QTest::mouseClick(f.Control<QPushButton>("Button5"), Qt::LeftButton);
+
+  QCOMPARE(f.services.messages.size(), 1);
+  // The engine reports each of the patch's thousands of records; the bar
+  // hears of each whole percent once, and of the last position.
+  QVERIFY2(values.size() <= 102 && values.size() >= 20,
+           qPrintable(QString::number(values.size())));
+  QVERIFY(std::is_sorted(values.begin(), values.end()));
+  QVERIFY(qint64{values.back()} * 100 > qint64{bar->maximum()} * 99);
+  QCOMPARE(messages_when_answered, 0);  // answered while the job ran
+  QVERIFY(!closed_while_running);
+  QVERIFY(!f.form->isVisible());  // the finished job closed it
+  QVERIFY(QFile::exists(scratch.Path(kOutputName)));
 }
 
 void PatchTest::ProgressBarHoldsPositionsBeyond65535() {

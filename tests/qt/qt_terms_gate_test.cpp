@@ -1,6 +1,7 @@
-// The terms gate: Agree and Disagree unlock when, and only when, the terms
-// have been scrolled to their end, by whatever means; then they stay
-// unlocked. After the window has closed the gate does nothing.
+// The terms gate: Agree and Disagree unlock when, and only when, the terms'
+// last line has been in view from its top to its bottom, by whatever means
+// and at whatever scale (the test runs at 100%, 150% and 200%); then they
+// stay unlocked. After the window has closed the gate does nothing.
 
 #include <QApplication>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QWheelEvent>
 
@@ -88,6 +90,15 @@ void ScrollDownOnce(QTextEdit* pane, Means means) {
   }
 }
 
+// Whether the terms' last line shows whole, found otherwise than the gate
+// does: a caret at the text's end, against the viewport.
+bool LastLineShows(const QTextEdit* pane) {
+  QTextCursor end(pane->document());
+  end.movePosition(QTextCursor::End);
+  const QRect line = pane->cursorRect(end);
+  return line.top() >= 0 && line.top() + line.height() <= pane->viewport()->height();
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Means)
@@ -97,8 +108,8 @@ class TermsGateTest : public QObject {
 
  private slots:
   void TermsNeedScrolling();
-  void UnlocksExactlyAtTheEnd_data();
-  void UnlocksExactlyAtTheEnd();
+  void UnlocksExactlyWhenTheLastLineShows_data();
+  void UnlocksExactlyWhenTheLastLineShows();
   void StaysUnlockedAfterScrollingBack();
   void DoesNothingAfterTheWindowClosed();
 };
@@ -110,7 +121,7 @@ void TermsGateTest::TermsNeedScrolling() {
   QVERIFY(f.TermsScrollBar()->isVisible());
 }
 
-void TermsGateTest::UnlocksExactlyAtTheEnd_data() {
+void TermsGateTest::UnlocksExactlyWhenTheLastLineShows_data() {
   QTest::addColumn<Means>("means");
   QTest::newRow("mouse wheel") << Means::kWheel;
   QTest::newRow("arrow button") << Means::kArrowButton;
@@ -121,7 +132,7 @@ void TermsGateTest::UnlocksExactlyAtTheEnd_data() {
   QTest::newRow("down arrow key") << Means::kDownArrow;
 }
 
-void TermsGateTest::UnlocksExactlyAtTheEnd() {
+void TermsGateTest::UnlocksExactlyWhenTheLastLineShows() {
   QFETCH(Means, means);
   FormFixture f;
   QVERIFY(f.Show());
@@ -130,17 +141,24 @@ void TermsGateTest::UnlocksExactlyAtTheEnd() {
   auto* disagree = f.Control<QPushButton>("Button2");
   QScrollBar* bar = f.TermsScrollBar();
   QCOMPARE(QApplication::focusWidget(), pane);  // keys reach the terms at once
+  QVERIFY(!LastLineShows(pane));
 
+  // After every action the buttons are unlocked exactly when the last line
+  // has shown whole, after this action or an earlier one.
   constexpr int kMaxActions = 300;
-  int actions = 0;
-  while (bar->value() < bar->maximum() && actions < kMaxActions) {
-    QVERIFY2(!agree->isEnabled(), qPrintable(QStringLiteral("unlocked at %1 of %2")
-                                                 .arg(bar->value())
-                                                 .arg(bar->maximum())));
+  bool shown = false;
+  for (int actions = 0; bar->value() < bar->maximum() && actions < kMaxActions;
+       ++actions) {
     ScrollDownOnce(pane, means);
-    ++actions;
+    shown = shown || LastLineShows(pane);
+    QVERIFY2(agree->isEnabled() == shown,
+             qPrintable(QStringLiteral("%1 at %2 of %3")
+                            .arg(agree->isEnabled() ? "unlocked" : "locked")
+                            .arg(bar->value())
+                            .arg(bar->maximum())));
   }
   QCOMPARE(bar->value(), bar->maximum());
+  QVERIFY(LastLineShows(pane));
   QVERIFY(agree->isEnabled());
   QVERIFY(disagree->isEnabled());
 }

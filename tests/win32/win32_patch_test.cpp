@@ -6,7 +6,9 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "form_fixture.h"
 #include "orbent/patch_job.h"
@@ -104,6 +106,71 @@ TEST(Win32Patch, AFailingJobShowsTheErrorBoxAndKeepsTheWindow) {
   EXPECT_TRUE(f.form->IsOpen());
   EXPECT_TRUE(f.Enabled("Button5"));
   EXPECT_EQ(f.Text("Edit1"), orbent::Wide(rom));
+}
+
+// What the window does while the job holds its thread, seen from the
+// progress bar and the label beside it.
+struct WhileTheJobRuns {
+  static inline FormFixture* form = nullptr;
+  static inline int positions = 0;              // PBM_SETPOS reaching the bar
+  static inline std::vector<LPARAM> bar_at;     // the bar's position at each one
+  static inline bool open_after_close = false;  // the window after WM_CLOSE
+  // The messages the user had seen when Label1 was painted; -1: never.
+  static inline int messages_at_label_paint = -1;
+
+  static LRESULT CALLBACK Bar(HWND bar, UINT message, WPARAM wparam, LPARAM lparam,
+                              UINT_PTR, DWORD_PTR) {
+    if (message == PBM_SETPOS) {
+      bar_at.push_back(static_cast<LPARAM>(wparam));
+      if (positions++ == 0) {
+        // Something else on the window to paint, and a close from outside.
+        InvalidateRect(form->Control("Label1"), nullptr, TRUE);
+        SendMessageW(form->form->hwnd(), WM_CLOSE, 0, 0);
+        open_after_close = form->form->IsOpen();
+      }
+    }
+    return DefSubclassProc(bar, message, wparam, lparam);
+  }
+  static LRESULT CALLBACK Label(HWND label, UINT message, WPARAM wparam, LPARAM lparam,
+                                UINT_PTR, DWORD_PTR) {
+    if (message == WM_PAINT && positions > 0 && messages_at_label_paint < 0) {
+      messages_at_label_paint = static_cast<int>(form->services.messages.size());
+    }
+    return DefSubclassProc(label, message, wparam, lparam);
+  }
+};
+
+TEST(Win32Patch, WhileTheJobRunsTheBarMovesByPercentsAndTheWindowPaintsButStays) {
+  Scratch scratch;
+  const std::string rom = scratch.Path("rom.gba");
+  ot::WriteFile(rom, ot::MakeRom("MARLOCKVESTA", kRomSize));
+  FormFixture f;
+  f.GoToPage(2);
+  f.services.file_answers.push_back(orbent::Wide(rom));
+  f.Click("Button4");
+  WhileTheJobRuns::form = &f;
+  SetWindowSubclass(f.Control("ProgressBar1"), WhileTheJobRuns::Bar, 0, 0);
+  SetWindowSubclass(f.Control("Label1"), WhileTheJobRuns::Label, 0, 0);
+
+  f.Click("Button5");
+
+  ASSERT_EQ(f.services.messages.size(), 1u);
+  const auto& at = WhileTheJobRuns::bar_at;
+  // The engine reports each of the patch's thousands of records; the bar
+  // hears of each whole percent once, and of the last position.
+  EXPECT_LE(WhileTheJobRuns::positions, 102);
+  EXPECT_GE(WhileTheJobRuns::positions, 20);
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+  const auto patch_size =
+      static_cast<LPARAM>(ot::ReadFile(ORBENT_EMBEDDED_PATCH_FILE).size());
+  ASSERT_FALSE(at.empty());
+  EXPECT_GT(at.back() * 100, patch_size * 99) << at.back() << " of " << patch_size;
+  EXPECT_EQ(WhileTheJobRuns::messages_at_label_paint, 0)
+      << "Label1 was not painted before the job ended";
+  EXPECT_TRUE(WhileTheJobRuns::open_after_close);
+  EXPECT_FALSE(f.form->IsOpen());  // the finished job closed it
+  EXPECT_EQ(ot::ReadFile(scratch.Path(std::string(orbent::PatchedRomFileName))).size(),
+            12u * 1024 * 1024);
 }
 
 TEST(Win32Patch, TheProgressBarHoldsPositionsBeyond65535) {

@@ -1,11 +1,12 @@
-// The terms gate: Agree and Disagree unlock when, and only when, the terms
-// have been scrolled to their end, by whatever means; then they stay
-// unlocked. Once the window has begun to close the gate does nothing.
+// The terms gate: Agree and Disagree unlock when, and only when, the terms'
+// last line has been in view from its top to its bottom, by whatever means
+// and at whatever scale; then they stay unlocked. Once the window has begun
+// to close the gate does nothing.
 
 #include <gtest/gtest.h>
+#include <richedit.h>
 
 #include <string>
-#include <vector>
 
 #include "form_fixture.h"
 
@@ -24,22 +25,48 @@ enum class Means {
 struct MeansCase {
   const char* name;
   Means means;
-  // Whether the pane only ever moves down. Keys that move the caret may show
-  // the end for a moment and settle a little above it (Wine's rich edit
-  // does, on Page Down), which unlocks the buttons as any sight of the end
-  // does.
-  bool monotonic;
 };
 
 constexpr MeansCase kMeans[] = {
-    {"mouse wheel", Means::kWheel, true},
-    {"arrow button", Means::kArrowButton, true},
-    {"dragging the thumb", Means::kThumbDrag, true},
-    {"clicking the track", Means::kTrackClick, true},
-    {"Page Down", Means::kPageDown, false},
-    {"Ctrl+End", Means::kCtrlEnd, true},
-    {"down arrow key", Means::kDownKey, false},
+    {"mouse wheel", Means::kWheel},
+    {"arrow button", Means::kArrowButton},
+    {"dragging the thumb", Means::kThumbDrag},
+    {"clicking the track", Means::kTrackClick},
+    // Wine's rich edit scrolls to the end for a moment during the first
+    // Page Down, then settles with the last line half hidden.
+    {"Page Down", Means::kPageDown},
+    {"Ctrl+End", Means::kCtrlEnd},
+    {"down arrow key", Means::kDownKey},
 };
+
+// The monitor DPIs the window is moved to: 100%, 150% and 200%.
+constexpr int kDpis[] = {96, 144, 192};
+
+// Where the terms' last line is, measured otherwise than the gate does: the
+// text's last character, as high as the step from the first line to the
+// second, against the pane's client area.
+struct LastLine {
+  LONG top;
+  LONG bottom;
+  LONG client_bottom;
+  bool InView() const { return top >= 0 && bottom <= client_bottom; }
+};
+
+LastLine MeasureLastLine(HWND pane) {
+  const auto top_of = [pane](LRESULT char_index) {
+    POINTL at{};
+    SendMessageW(pane, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), char_index);
+    return at.y;
+  };
+  GETTEXTLENGTHEX length{GTL_NUMCHARS | GTL_PRECISE, 1200};
+  const LRESULT chars =
+      SendMessageW(pane, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0);
+  const LONG height = top_of(SendMessageW(pane, EM_LINEINDEX, 1, 0)) - top_of(0);
+  RECT client;
+  GetClientRect(pane, &client);
+  const LONG top = top_of(chars - 1);
+  return {top, top + height, client.bottom};
+}
 
 // One user action of the given kind, aimed at scrolling the terms down. The
 // scroll bar's parts send the pane what Windows sends for them.
@@ -93,45 +120,43 @@ TEST(Win32TermsGate, TheTermsNeedScrolling) {
   EXPECT_TRUE(GetWindowLongPtrW(f.Control("RichEdit1"), GWL_STYLE) & WS_VSCROLL);
 }
 
-TEST(Win32TermsGate, EveryWayOfScrollingUnlocksExactlyAtTheEnd) {
-  for (const MeansCase& c : kMeans) {
-    FormFixture f;
-    ASSERT_EQ(GetFocus(), f.Control("RichEdit1")) << c.name;
-    ASSERT_FALSE(f.Enabled("Button1")) << c.name;
-    // Scrolls until the pane stops moving (the arrow keys first move the
-    // caret down the lines in view). Every action that still moved the pane
-    // must have found the buttons locked; where the pane may settle above
-    // the end, every place it settled more than a page above the end must
-    // have left them locked.
-    struct Stop {
-      int pos;
-      bool unlocked;
-    };
-    std::vector<Stop> stops;
-    int still = 0;
-    for (int actions = 0; still < 20 && actions < 300; ++actions) {
-      const int before = f.TermsScroll().nPos;
-      const bool unlocked_before = f.Enabled("Button1");
-      ScrollDownOnce(f, c.means);
-      if (f.TermsScroll().nPos == before) {
-        ++still;
-        continue;
+TEST(Win32TermsGate, EveryWayOfScrollingUnlocksExactlyWhenTheLastLineShows) {
+  for (const int dpi : kDpis) {
+    for (const MeansCase& c : kMeans) {
+      const std::string name =
+          std::string(c.name) + " at " + std::to_string(dpi) + " DPI";
+      FormFixture f;
+      if (dpi != f.form->Dpi()) {
+        RECT suggested{0, 0, 1400, 900};
+        SendMessageW(f.form->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        f.Pump();
       }
-      still = 0;
-      stops.push_back({f.TermsScroll().nPos, f.Enabled("Button1")});
-      if (c.monotonic) {
-        ASSERT_FALSE(unlocked_before) << c.name << ": unlocked at " << before;
+      HWND pane = f.Control("RichEdit1");
+      ASSERT_EQ(GetFocus(), pane) << name;
+      ASSERT_FALSE(f.Enabled("Button1")) << name;
+      ASSERT_FALSE(MeasureLastLine(pane).InView()) << name;
+      // Scrolls until the pane stops moving (the arrow keys first move the
+      // caret down the lines in view). After every action the buttons are
+      // unlocked exactly when the last line has shown whole, after this
+      // action or an earlier one.
+      bool shown = false;
+      int still = 0;
+      for (int actions = 0; still < 20 && actions < 300; ++actions) {
+        const int before = f.TermsScroll().nPos;
+        ScrollDownOnce(f, c.means);
+        const LastLine line = MeasureLastLine(pane);
+        shown = shown || line.InView();
+        ASSERT_EQ(f.Enabled("Button1"), shown)
+            << name << ": scrolled to " << f.TermsScroll().nPos << ", the last line at "
+            << line.top << ".." << line.bottom << " of " << line.client_bottom;
+        still = f.TermsScroll().nPos == before ? still + 1 : 0;
       }
-    }
-    const SCROLLINFO end = f.TermsScroll();
-    EXPECT_GT(end.nPos, 0) << c.name;
-    EXPECT_TRUE(f.Enabled("Button1")) << c.name;
-    EXPECT_TRUE(f.Enabled("Button2")) << c.name;
-    for (const Stop& stop : stops) {
-      if (stop.unlocked) {
-        EXPECT_GE(stop.pos, end.nPos - static_cast<int>(end.nPage))
-            << c.name << ": unlocked at " << stop.pos << ", the end is at " << end.nPos;
-      }
+      // The end of the scroll bar's track shows the last line whole.
+      EXPECT_GT(f.TermsScroll().nPos, 0) << name;
+      EXPECT_TRUE(MeasureLastLine(pane).InView()) << name;
+      EXPECT_TRUE(f.Enabled("Button1")) << name;
+      EXPECT_TRUE(f.Enabled("Button2")) << name;
     }
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,13 @@ class ProgressSink {
   virtual void SetMax(int32_t max) = 0;
   virtual void SetPosition(int32_t position) = 0;
 };
+
+// The whole percent that `position` is of `max`, from 0 to 100; 0 while the
+// maximum is not positive.
+inline int ProgressPercent(int32_t position, int32_t max) {
+  if (max <= 0) return 0;
+  return static_cast<int>(std::clamp<int64_t>(int64_t{position} * 100 / max, 0, 100));
+}
 
 // A progress sink for callers that show no progress.
 class NullProgressSink : public ProgressSink {
