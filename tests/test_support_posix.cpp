@@ -27,6 +27,18 @@ std::string Slurp(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// In a forked child: becomes `exe` with `args`, or ends with status 127.
+[[noreturn]] void ExecOrExit(const std::string& exe,
+                             const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string program = exe;
+  argv.push_back(program.data());
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
 }  // namespace
 
 fs::path PathOf(const std::string& utf8_path) { return fs::path(utf8_path); }
@@ -93,13 +105,7 @@ ProgramResult RunProgram(const std::string& exe, const std::vector<std::string>&
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     if (in_child) in_child();
-    std::vector<char*> argv;
-    std::string program = exe;
-    argv.push_back(program.data());
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    ExecOrExit(exe, args);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -120,13 +126,7 @@ std::pair<int, std::string> RunProgramOnTerminal(const std::string& exe,
     int out = ::open("/dev/null", O_WRONLY);
     ::dup2(out, STDOUT_FILENO);
     if (in_child) in_child();
-    std::vector<char*> argv;
-    std::string program = exe;
-    argv.push_back(program.data());
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    ExecOrExit(exe, args);
   }
   std::string drawn;
   char buffer[4096];

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 namespace orbent {
 
@@ -21,7 +22,11 @@ class LargeBuffer {
 
   explicit LargeBuffer(size_t size);
   ~LargeBuffer();
-  LargeBuffer(LargeBuffer&& other) noexcept;
+  LargeBuffer(LargeBuffer&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        mapping_(std::exchange(other.mapping_, nullptr)),
+        mapping_size_(std::exchange(other.mapping_size_, 0)) {}
   LargeBuffer& operator=(LargeBuffer&&) = delete;
   LargeBuffer(const LargeBuffer&) = delete;
   LargeBuffer& operator=(const LargeBuffer&) = delete;

@@ -1,7 +1,6 @@
 #include <sys/mman.h>
 
 #include <new>
-#include <utility>
 
 #include "large_buffer.h"
 
@@ -33,11 +32,5 @@ LargeBuffer::~LargeBuffer() {
     delete[] data_;
   }
 }
-
-LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      mapping_(std::exchange(other.mapping_, nullptr)),
-      mapping_size_(std::exchange(other.mapping_size_, 0)) {}
 
 }  // namespace orbent
