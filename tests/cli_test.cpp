@@ -144,7 +144,7 @@ TEST_F(CliTest, HelpAndVersion) {
       "\n옵션:\n  -h,--help ",
       "  --patch FILE ",
       "  --info ",
-      "  --create ORIGINAL MODIFIED ",
+      "  --create ORIGINAL MODIFIED  ORIGINAL을 MODIFIED로",
       "  -o,--output PATCH ",
       "  --version ",
       "종료 상태:\n  0  패치 성공",

@@ -122,12 +122,12 @@ void DefineCommandLine(CLI::App& app, CommandLine& line) {
   app.add_flag("--info", line.info,
                "패치의 크기, 대상 크기, 레코드 수, 데이터 바이트 수와\n"
                "SHA-256을 한 줄에 하나씩 보이고 끝냅니다");
-  line.create_option =
-      app.add_option("--create", line.create_paths,
-                     "ORIGINAL을 MODIFIED로 바꾸는 CPF 패치를 만들어 -o로 "
-                     "지정한 파일에 저장합니다")
-          ->expected(2)
-          ->type_name("ORIGINAL MODIFIED");
+  line.create_option = app.add_option("--create", line.create_paths,
+                                      "ORIGINAL을 MODIFIED로 바꾸는 CPF 패치를 만들어\n"
+                                      "-o로 지정한 파일에 저장합니다")
+                           ->expected(2)
+                           // Names both values, so CLI11 adds no "x 2" after them.
+                           ->option_text("ORIGINAL MODIFIED");
   line.output_option = app.add_option("-o,--output", line.created_patch_path,
                                       "--create로 만든 패치를 저장할 파일")
                            ->type_name("PATCH");
