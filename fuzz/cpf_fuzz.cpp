@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -27,6 +25,7 @@
 #include <vector>
 
 #include "cpf_reference.h"
+#include "fuzz_input.h"
 #include "image_io.h"
 #include "image_writer.h"
 #include "orbent/cpf_patch.h"
@@ -45,9 +44,7 @@ constexpr uint32_t kMaxEveryWindowTarget = 512;
 constexpr uint32_t kMaxSmallWindowTarget = 64u << 10;
 
 [[noreturn]] void Fail(const char* what, uint64_t a = 0, uint64_t b = 0) {
-  std::fprintf(stderr, "cpf_fuzz: %s (%llu, %llu)\n", what,
-               static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
-  std::abort();
+  orbent::fuzz::Fail("cpf_fuzz", what, a, b);
 }
 
 using orbent::fixtures::ReferenceCpf;
@@ -137,17 +134,7 @@ void MakeImage(const std::vector<uint8_t>& patch, const std::vector<uint8_t>& so
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  size_t patch_size = 0;
-  size_t pos = 0;
-  if (size >= 2) {
-    patch_size = static_cast<size_t>(data[0]) | static_cast<size_t>(data[1]) << 8;
-    pos = 2;
-  }
-  if (patch_size > size - pos) patch_size = size - pos;
-  // Own heap copies of exactly the right size, so AddressSanitizer sees any
-  // read one byte past either buffer.
-  const std::vector<uint8_t> patch(data + pos, data + pos + patch_size);
-  const std::vector<uint8_t> source(data + pos + patch_size, data + size);
+  const auto [patch, source] = orbent::fuzz::SplitInput(data, size);
 
   const ReferenceCpf reference = orbent::fixtures::ReadCpfReference(patch);
   std::optional<orbent::CpfPatch> parsed;

@@ -10,11 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "cpf_reference.h"
+#include "fuzz_input.h"
 #include "orbent/cpf_patch.h"
 #include "orbent/create_patch.h"
 #include "orbent/sinks.h"
@@ -22,25 +21,13 @@
 namespace {
 
 [[noreturn]] void Fail(const char* what, uint64_t a = 0, uint64_t b = 0) {
-  std::fprintf(stderr, "create_fuzz: %s (%llu, %llu)\n", what,
-               static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
-  std::abort();
+  orbent::fuzz::Fail("create_fuzz", what, a, b);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  size_t original_size = 0;
-  size_t pos = 0;
-  if (size >= 2) {
-    original_size = static_cast<size_t>(data[0]) | static_cast<size_t>(data[1]) << 8;
-    pos = 2;
-  }
-  if (original_size > size - pos) original_size = size - pos;
-  // Own heap copies of exactly the right size, so AddressSanitizer sees any
-  // read one byte past either image.
-  const std::vector<uint8_t> original(data + pos, data + pos + original_size);
-  const std::vector<uint8_t> modified(data + pos + original_size, data + size);
+  const auto [original, modified] = orbent::fuzz::SplitInput(data, size);
 
   orbent::NullProgressSink progress;
   const std::vector<uint8_t> patch = orbent::MakeCpfPatch(original, modified, progress);

@@ -27,6 +27,16 @@ std::string Slurp(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// What `fd` gives until it ends or fails; closes it.
+std::string ReadAllAndClose(int fd) {
+  std::string all;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) all.append(buffer, n);
+  ::close(fd);
+  return all;
+}
+
 // In a forked child: becomes `exe` with `args`, or ends with status 127.
 [[noreturn]] void ExecOrExit(const std::string& exe,
                              const std::vector<std::string>& args) {
@@ -128,12 +138,8 @@ std::pair<int, std::string> RunProgramOnTerminal(const std::string& exe,
     if (in_child) in_child();
     ExecOrExit(exe, args);
   }
-  std::string drawn;
-  char buffer[4096];
-  ssize_t n;
   // The terminal reports EIO once the program has gone and closed it.
-  while ((n = ::read(master, buffer, sizeof buffer)) > 0) drawn.append(buffer, n);
-  ::close(master);
+  const std::string drawn = ReadAllAndClose(master);
   int status = 0;
   ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, drawn};
@@ -171,11 +177,7 @@ BackgroundChild::~BackgroundChild() {
 }
 
 ChildResult BackgroundChild::Wait() {
-  std::string report;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(report_fd_, buffer, sizeof buffer)) > 0) report.append(buffer, n);
-  ::close(report_fd_);
+  const std::string report = ReadAllAndClose(report_fd_);
   int status = 0;
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
