@@ -35,9 +35,10 @@ inline TwoStrings SplitInput(const uint8_t* data, size_t size) {
 
 // Says what went wrong, with two figures, and aborts: libFuzzer keeps the
 // input that did it.
-[[noreturn]] inline void Fail(const char* target, const char* what, uint64_t a, uint64_t b) {
-  std::fprintf(stderr, "%s: %s (%llu, %llu)\n", target, what, static_cast<unsigned long long>(a),
-               static_cast<unsigned long long>(b));
+[[noreturn]] inline void Fail(const char* target, const char* what, uint64_t a,
+                              uint64_t b) {
+  std::fprintf(stderr, "%s: %s (%llu, %llu)\n", target, what,
+               static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
   std::abort();
 }
 

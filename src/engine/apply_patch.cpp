@@ -18,7 +18,7 @@ static_assert(kMaxPatchSize <= static_cast<uint64_t>(std::numeric_limits<int32_t
 std::vector<uint8_t> ReadPatchFile(const std::string& path) {
   platform::ReadOnlyFile file = OpenPatchFile(path);
   std::vector<uint8_t> bytes(static_cast<size_t>(file.size()));
-  ReadWholeFile(file, bytes);
+  ReadFileStart(file, bytes);
   return bytes;
 }
 

@@ -8,6 +8,7 @@
 #include "orbent/cpf_patch.h"
 #include "orbent/errors.h"
 #include "output_clash.h"
+#include "patch_file.h"
 #include "platform_files.h"
 
 namespace orbent {
@@ -142,9 +143,7 @@ CreatePatchResult CreatePatchFile(const std::string& original_path,
     // is not the one the patch would describe.
     auto read = [](const platform::ReadOnlyFile& file, uint64_t count) {
       std::vector<uint8_t> bytes(static_cast<size_t>(count));
-      if (file.ReadAt(0, bytes) != bytes.size()) {
-        throw IoError(FileAction::kRead, file.path(), FileFault::kReadBeyondEnd);
-      }
+      ReadFileStart(file, bytes);
       return bytes;
     };
     const std::vector<uint8_t> target = read(modified, modified.size());

@@ -17,7 +17,7 @@ platform::ReadOnlyFile OpenPatchFile(const std::string& path) {
   return file;
 }
 
-void ReadWholeFile(const platform::ReadOnlyFile& file, std::span<uint8_t> out) {
+void ReadFileStart(const platform::ReadOnlyFile& file, std::span<uint8_t> out) {
   if (file.ReadAt(0, out) != out.size()) {
     throw IoError(FileAction::kRead, file.path(), FileFault::kReadBeyondEnd);
   }
@@ -26,7 +26,7 @@ void ReadWholeFile(const platform::ReadOnlyFile& file, std::span<uint8_t> out) {
 PatchFile PatchFile::Read(const std::string& path) {
   platform::ReadOnlyFile file = OpenPatchFile(path);
   LargeBuffer buffer(static_cast<size_t>(file.size()));
-  ReadWholeFile(file, buffer.span());
+  ReadFileStart(file, buffer.span());
   return PatchFile(std::move(buffer));
 }
 

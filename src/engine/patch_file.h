@@ -1,6 +1,7 @@
 #pragma once
 
-// A patch file the user named, read whole. Private to the engine.
+// A patch file the user named, read whole, and the read of a file's first
+// bytes that the patch maker's inputs share. Private to the engine.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,15 +19,16 @@ namespace orbent {
 // system's reason) or PatchFormatError (too large); nothing is read.
 platform::ReadOnlyFile OpenPatchFile(const std::string& path);
 
-// Reads all of `file` into `out`, which is file.size() bytes long. Throws
-// IoError (FileFault::kReadBeyondEnd) when the file has become shorter.
-void ReadWholeFile(const platform::ReadOnlyFile& file, std::span<uint8_t> out);
+// Fills `out` with the first out.size() bytes of `file` (all of it when out
+// is file.size() bytes long). Throws IoError (FileFault::kReadBeyondEnd) when
+// the file has become shorter since it was opened.
+void ReadFileStart(const platform::ReadOnlyFile& file, std::span<uint8_t> out);
 
 // The bytes of a patch file, read into a LargeBuffer, which is not cleared
 // first: the read fills every byte.
 class PatchFile {
  public:
-  // Throws as OpenPatchFile and ReadWholeFile, or std::bad_alloc.
+  // Throws as OpenPatchFile and ReadFileStart, or std::bad_alloc.
   static PatchFile Read(const std::string& path);
   std::span<const uint8_t> bytes() const { return buffer_.span(); }
 
