@@ -34,12 +34,13 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <thread>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orbent/errors.h"
@@ -128,22 +129,55 @@ platform::FaultHook Both(platform::FaultHook first, platform::FaultHook second) 
 // Takes the road of file systems that cannot make a file without a name.
 platform::FaultHook HiddenNameRoad() { return FailOn("create-unnamed", "", EOPNOTSUPP); }
 
+// The temporary patch lives in a folder with a random name; in an expected
+// error this stands for any path to it.
+constexpr std::string_view kAnyTempPatch = "<temporary patch>";
+
+// ".../orbent-patcher-XXXXXX/marlock0.9.cpf", six or more letters or digits
+// in place of the X's.
+bool IsTempPatchPath(std::string_view path) {
+  constexpr std::string_view kFile = "marlock0.9.cpf";
+  constexpr std::string_view kFolderStart = "orbent-patcher-";
+  if (!path.ends_with(kFile)) return false;
+  path.remove_suffix(kFile.size());
+  if (path.empty() || (path.back() != '/' && path.back() != '\\')) return false;
+  path.remove_suffix(1);
+  size_t separator = path.find_last_of("/\\");
+  if (separator == std::string_view::npos) return false;
+  std::string_view folder = path.substr(separator + 1);
+  if (!folder.starts_with(kFolderStart)) return false;
+  folder.remove_prefix(kFolderStart.size());
+  return folder.size() >= 6 && std::all_of(folder.begin(), folder.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                  (c >= 'A' && c <= 'Z');
+         });
+}
+
+bool ErrorMatches(std::string_view error, std::string_view expected) {
+  size_t at = expected.find(kAnyTempPatch);
+  if (at == std::string_view::npos) return error == expected;
+  std::string_view before = expected.substr(0, at);
+  std::string_view after = expected.substr(at + kAnyTempPatch.size());
+  return error.size() > before.size() + after.size() && error.starts_with(before) &&
+         error.ends_with(after) &&
+         IsTempPatchPath(
+             error.substr(before.size(), error.size() - before.size() - after.size()));
+}
+
 struct FaultCase {
   const char* name;
   std::function<platform::FaultHook(const std::string& rom)> hook;
-  // What the user is told: the error text (a regular expression), or empty
-  // when the job ends with the wrong-ROM message instead.
+  // What the user is told: the error text, with kAnyTempPatch where the
+  // temporary patch is named, or empty when the job ends with the wrong-ROM
+  // message instead.
   std::string error;
   bool rom_survives = true;
 };
 
 TEST_F(FaultTest, FailuresLeaveNothingBehind) {
-  const std::string kDir =
-      std::regex_replace(work_.path(), std::regex(R"([\[\]().\\])"), R"(\$&)");
-  const std::string kOut = kDir + R"(모라비네 \(K\) \[v0\.9\]\.gba)";
-  const std::string kTempPatch =
-      R"(.*[/\\]orbent-patcher-[a-z0-9A-Z]{6,}[/\\]marlock0\.9\.cpf)";
-  const std::string kRom = kDir + R"(rom \[1\]\.gba)";
+  const std::string kDir = work_.path();
+  const std::string kOut = kDir + "모라비네 (K) [v0.9].gba";
+  const std::string kTempPatch(kAnyTempPatch);
 
   const std::string kOutput = std::string(PatchedRomFileName);
   const FaultCase cases[] = {
@@ -160,17 +194,15 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
        "\"" + kOut + "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다"},
       {"flush to disk fails",
        [&](const std::string&) { return FailOn("sync", kOutput, EIO); },
-       "\"" + kOut + R"(" 파일에 쓸 수 없습니다: 입출력 오류 5 \(Input/output error\))"},
+       "\"" + kOut + "\" 파일에 쓸 수 없습니다: 입출력 오류 5 (Input/output error)"},
       {"putting the output in place fails",
        [&](const std::string&) { return FailOn("commit", kOutput, EIO); },
-       "\"" + kOut +
-           R"(" 파일을 바꿀 수 없습니다: 입출력 오류 5 \(Input/output error\))"},
+       "\"" + kOut + "\" 파일을 바꿀 수 없습니다: 입출력 오류 5 (Input/output error)"},
       {"putting the output in place fails on the hidden-name road",
        [&](const std::string&) {
          return Both(HiddenNameRoad(), FailOn("commit", kOutput, EIO));
        },
-       "\"" + kOut +
-           R"(" 파일을 바꿀 수 없습니다: 입출력 오류 5 \(Input/output error\))"},
+       "\"" + kOut + "\" 파일을 바꿀 수 없습니다: 입출력 오류 5 (Input/output error)"},
       {"temporary patch cannot be created",
        [](const std::string&) { return FailOn("create", "marlock0.9.cpf", EACCES); },
        "\"" + kTempPatch + "\" 파일을 만들 수 없습니다: 접근이 거부되었습니다"},
@@ -214,7 +246,7 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
       EXPECT_EQ(messages_.listings, (std::vector<std::vector<std::string>>{
                                         {kRomName, std::string(PatchedRomFileName)}}));
     } else {
-      EXPECT_TRUE(std::regex_match(error, std::regex(c.error)))
+      EXPECT_TRUE(ErrorMatches(error, c.error))
           << "error: " << error << "\nexpected: " << c.error;
     }
     EXPECT_EQ(testing::ReadFile(output_path()), kEarlierOutput);

@@ -2,20 +2,17 @@
 // window and prints what the window would show: the outcome on stdout, every
 // refusal and failure on stderr.
 
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "console.h"
 #include "console_sinks.h"
 #include "create_command.h"
 #include "exit_codes.h"
-#include "korean_formatter.h"
 #include "orbent/apply_patch.h"
 #include "orbent/build_info.h"
 #include "orbent/cpf_patch.h"
@@ -25,7 +22,6 @@
 #include "orbent/rom_title.h"
 #include "patch_info.h"
 #include "terminal_text.h"
-#include "usage_errors.h"
 
 namespace orbent::cli {
 namespace {
@@ -87,128 +83,30 @@ int Patch(const std::string& rom_path, const std::string& patch_path,
   return kExitWrongRom;
 }
 
-// What the user asked for.
-struct CommandLine {
-  std::string rom_path;
-  std::string patch_path;
-  bool info = false;
-  std::vector<std::string> create_paths;
-  std::string created_patch_path;
-  CLI::Option* patch_option = nullptr;
-  CLI::Option* create_option = nullptr;
-  CLI::Option* output_option = nullptr;
-};
-
-// The Korean texts of the help; options added here get their help line and
-// their usage errors in Korean through KoreanFormatter and UsageErrorReason.
-void DefineCommandLine(CLI::App& app, CommandLine& line) {
-  app.formatter(std::make_shared<KoreanFormatter>(std::vector<std::string>{
-      "[--patch FILE] [--] ROM",
-      "--info [--patch FILE]",
-      "--create ORIGINAL MODIFIED -o PATCH",
-      "--help | --version",
-  }));
-  app.description(std::string(ExpectedRomTitle) +
-                  " 게임보이 어드밴스 롬파일을 가온마당의 한글판으로 패치합니다.\n"
-                  "패치한 사본은 롬과 같은 폴더에 \"" +
-                  std::string(PatchedRomFileName) +
-                  "\"로 쓰이고,\n"
-                  "롬 자체는 바뀌지 않습니다.");
-  app.set_help_flag("-h,--help", "이 도움말을 보이고 끝냅니다");
-  app.add_option("ROM", line.rom_path, "패치할 롬파일 (.gba 파일)")->type_name("");
-  line.patch_option = app.add_option("--patch", line.patch_path,
-                                     "내장 패치 대신 이 CPF 파일을 적용합니다")
-                          ->type_name("FILE");
-  app.add_flag("--info", line.info,
-               "패치의 크기, 대상 크기, 레코드 수, 데이터 바이트 수와\n"
-               "SHA-256을 한 줄에 하나씩 보이고 끝냅니다");
-  line.create_option = app.add_option("--create", line.create_paths,
-                                      "ORIGINAL을 MODIFIED로 바꾸는 CPF 패치를 만들어\n"
-                                      "-o로 지정한 파일에 저장합니다")
-                           ->expected(2)
-                           // Names both values, so CLI11 adds no "x 2" after them.
-                           ->option_text("ORIGINAL MODIFIED");
-  line.output_option = app.add_option("-o,--output", line.created_patch_path,
-                                      "--create로 만든 패치를 저장할 파일")
-                           ->type_name("PATCH");
-  app.set_version_flag("--version", VersionText(), "버전을 보이고 끝냅니다");
-  app.footer(
-      "'-'로 시작하는 롬 경로는 -- 뒤에 씁니다.\n"
-      "\n"
-      "종료 상태:\n"
-      "  0  패치 성공 (--help, --version, --info를 마친 때도)\n"
-      "  1  잘못된 롬: 롬의 제목이 " +
-      std::string(ExpectedRomTitle) +
-      "가 아님\n"
-      "  2  잘못된 사용법\n"
-      "  3  그 밖의 오류, 이유는 표준 오류에: 읽을 수 없는 롬이나 패치,\n"
-      "     출력이 덮어쓸 롬이나 패치 파일, 실패한 쓰기");
-  // The same options on every system: a path that starts with '/' is a path.
-  app.allow_windows_style_options(false);
-}
-
 }  // namespace
 
 int RunOrbentPatch(const std::vector<std::string>& args) {
-  CLI::App app("", "orbent-patch");
-  CommandLine line;
-  DefineCommandLine(app, line);
-  app.failure_message([&args](const CLI::App* failed, const CLI::Error& error) {
-    return UsageErrorText(*failed, UsageErrorReason(*failed, error, args));
-  });
-
-  ConsoleWriter out;
-  std::vector<const char*> argv;
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::ParseError& e) {
+  CommandLineReading reading = ReadCommandLine(args, VersionText());
+  if (!reading.command) {
     // Through WriteText, so the Korean shows on a Windows console.
-    std::ostringstream help;
-    std::ostringstream error;
-    int code = app.exit(e, help, error);
-    WriteText(stdout, help.str());
-    WriteText(stderr, error.str());
-    return code == 0 ? kExitOk : kExitUsage;
+    WriteText(stdout, reading.out_text);
+    WriteText(stderr, reading.err_text);
+    return reading.exit_status;
   }
-  auto usage_error = [&](const char* reason) {
-    WriteText(stderr, UsageErrorText(app, reason));
-    return kExitUsage;
-  };
-  if (line.patch_option->count() > 0 && line.patch_path.empty()) {
-    return usage_error("--patch에 파일 이름이 필요합니다");
-  }
-  const bool create = line.create_option->count() > 0;
-  if (create && (line.info || !line.rom_path.empty() || line.patch_option->count() > 0)) {
-    return usage_error("--create에는 롬파일, --patch, --info를 함께 지정하지 않습니다");
-  }
-  if (create && line.created_patch_path.empty()) {
-    return usage_error("--create에는 -o PATCH로 패치를 저장할 파일을 지정해 주십시오");
-  }
-  if (!create && line.output_option->count() > 0) {
-    return usage_error("-o는 --create와 함께만 씁니다");
-  }
-  if (!create && !line.info && line.rom_path.empty()) {
-    return usage_error("패치할 롬파일을 지정해 주십시오");
-  }
-  if (line.info && !line.rom_path.empty()) {
-    return usage_error("--info에는 롬파일을 지정하지 않습니다");
-  }
-  const std::string& rom_path = line.rom_path;
-  const std::string& patch_path = line.patch_path;
-  const bool info = line.info;
+  const CommandLine& line = *reading.command;
+  ConsoleWriter out;
 
   ConsoleProgress progress(stderr, IsTerminal(stderr), out);
   int status = kExitError;
   try {
-    if (create) {
-      status = CreatePatch(line.create_paths[0], line.create_paths[1],
+    if (line.create) {
+      status = CreatePatch(line.original_path, line.modified_path,
                            line.created_patch_path, progress, out);
-    } else if (info) {
-      PrintInfo(patch_path, out);
+    } else if (line.info) {
+      PrintInfo(line.patch_path, out);
       status = kExitOk;
     } else {
-      status = Patch(rom_path, patch_path, progress, out);
+      status = Patch(line.rom_path, line.patch_path, progress, out);
     }
   } catch (const std::bad_alloc&) {
     progress.EndLine();
@@ -228,10 +126,7 @@ int RunOrbentPatch(const std::vector<std::string>& args) {
 }
 
 int RefuseCommandLine(std::string_view reason) {
-  CLI::App app("", "orbent-patch");
-  CommandLine line;
-  DefineCommandLine(app, line);
-  WriteText(stderr, UsageErrorText(app, reason));
+  WriteText(stderr, UsageErrorFor(reason));
   return kExitUsage;
 }
 
