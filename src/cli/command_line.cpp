@@ -40,20 +40,20 @@ void DefineCommandLine(CLI::App& app, const std::string& version_text, CommandLi
   app.set_help_flag("-h,--help", "이 도움말을 보이고 끝냅니다");
   app.add_option("ROM", line.rom_path, "패치할 롬파일 (.gba 파일)")->type_name("");
   parsed.patch_option = app.add_option("--patch", line.patch_path,
-                                     "내장 패치 대신 이 CPF 파일을 적용합니다")
-                          ->type_name("FILE");
+                                       "내장 패치 대신 이 CPF 파일을 적용합니다")
+                            ->type_name("FILE");
   app.add_flag("--info", line.info,
                "패치의 크기, 대상 크기, 레코드 수, 데이터 바이트 수와\n"
                "SHA-256을 한 줄에 하나씩 보이고 끝냅니다");
   parsed.create_option = app.add_option("--create", parsed.create_paths,
-                                      "ORIGINAL을 MODIFIED로 바꾸는 CPF 패치를 만들어\n"
-                                      "-o로 지정한 파일에 저장합니다")
-                           ->expected(2)
-                           // Names both values, so CLI11 adds no "x 2" after them.
-                           ->option_text("ORIGINAL MODIFIED");
+                                        "ORIGINAL을 MODIFIED로 바꾸는 CPF 패치를 만들어\n"
+                                        "-o로 지정한 파일에 저장합니다")
+                             ->expected(2)
+                             // Names both values, so CLI11 adds no "x 2" after them.
+                             ->option_text("ORIGINAL MODIFIED");
   parsed.output_option = app.add_option("-o,--output", line.created_patch_path,
-                                      "--create로 만든 패치를 저장할 파일")
-                           ->type_name("PATCH");
+                                        "--create로 만든 패치를 저장할 파일")
+                             ->type_name("PATCH");
   app.set_version_flag("--version", version_text, "버전을 보이고 끝냅니다");
   app.footer(
       "'-'로 시작하는 롬 경로는 -- 뒤에 씁니다.\n"
