@@ -280,8 +280,8 @@ TEST_F(FaultTest, RomRenamedOrRemovedOnceOpenedIsPatchedFromTheCheckedBytes) {
     SCOPED_TRACE(name);
     testing::WriteFile(rom_path(), rom_);
     std::string rom = rom_path();
-    platform::SetFaultHookForTesting(
-        DoBefore("create", std::string(PatchedRomFileName), [&] { change(rom); }));
+    platform::SetFaultHookForTesting(DoBefore("create", std::string(PatchedRomFileName),
+                                              [&change = change, rom] { change(rom); }));
     EXPECT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
               PatchJobOutcome::Finished);
     EXPECT_TRUE(testing::ReadFile(output_path()) == expected);
@@ -301,10 +301,11 @@ TEST_F(FaultTest, FileSizeLimitEndsAsDiskFull) {
   testing::WriteFile(rom_path(), testing::MakeRom("MARLOCKVESTA", 8 << 20));
   for (const auto& [name, limit_bytes] : cases) {
     SCOPED_TRACE(name);
-    testing::ChildResult child = testing::RunJobInChild(rom_path(), false, [&] {
-      rlimit limit{limit_bytes, limit_bytes};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
+    testing::ChildResult child =
+        testing::RunJobInChild(rom_path(), false, [limit_bytes = limit_bytes] {
+          rlimit limit{limit_bytes, limit_bytes};
+          ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
     EXPECT_EQ(child.exit_code, 0);
     EXPECT_EQ(child.report, "\"" + output_path() +
                                 "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다");
@@ -313,12 +314,8 @@ TEST_F(FaultTest, FileSizeLimitEndsAsDiskFull) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer installs its handlers for the crash signals before main.
-constexpr bool kSanitizerTakesCrashes = true;
-#else
-constexpr bool kSanitizerTakesCrashes = false;
-#endif
+constexpr bool kSanitizerTakesCrashes = ORBENT_UNDER_ASAN;
 
 // Windows has no signals. Ctrl+C reaches a console program through its
 // control handler, which removes the same files.
