@@ -28,6 +28,11 @@ TEST(SameNameTest, NamesThatCaseInsensitiveDisksTakeForOne) {
       {"invalid UTF-8 compared as bytes", "rom\xFF.gba", "ROM\xFF.gba", false},
       {"invalid UTF-8, same bytes", "rom\xFF.gba", "rom\xFF.gba", true},
       {"empty", "", "", true},
+      {"ASCII and Hangul", "rom.gba", "모라비네 (K) [v0.9].gba", false},
+      {"a sign whose letter is ASCII", "\u212A.gba", "k.GBA", true},
+      {"syllables of three jamo each", "각각각",
+       "\u1100\u1161\u11A8\u1100\u1161\u11A8\u1100\u1161\u11A8", true},
+      {"a letter that folds to two", "\u00DF\u00DF.gba", "SSSS.gba", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
