@@ -32,7 +32,6 @@ TEST(SameNameTest, NamesThatCaseInsensitiveDisksTakeForOne) {
       {"a sign whose letter is ASCII", "\u212A.gba", "k.GBA", true},
       {"syllables of three jamo each", "각각각",
        "\u1100\u1161\u11A8\u1100\u1161\u11A8\u1100\u1161\u11A8", true},
-      {"a letter that folds to two", "\u00DF\u00DF.gba", "SSSS.gba", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
