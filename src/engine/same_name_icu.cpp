@@ -60,33 +60,26 @@ const Icu* LoadedIcu() {
   return icu ? &*icu : nullptr;
 }
 
-bool IsValidUtf8(std::string_view text) {
+// What a name holds, from one pass over it.
+struct NameTraits {
+  bool valid_utf8 = true;
+  bool ascii = true;
+  bool hangul_syllable = false;  // U+AC00-U+D7A3
+};
+
+NameTraits TraitsOf(std::string_view text) {
+  NameTraits traits;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   int32_t length = static_cast<int32_t>(text.size());
   int32_t i = 0;
   while (i < length) {
     UChar32 c;
     U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
+    if (c < 0) traits.valid_utf8 = false;
+    if (c >= 0x80) traits.ascii = false;
+    if (c >= 0xAC00 && c <= 0xD7A3) traits.hangul_syllable = true;
   }
-  return true;
-}
-
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool HasHangulSyllable(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  int32_t length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c >= 0xAC00 && c <= 0xD7A3) return true;
-  }
-  return false;
+  return traits;
 }
 
 char AsciiLower(char c) {
@@ -98,15 +91,16 @@ char AsciiLower(char c) {
 // syllable's canonical decomposition is conjoining jamo (U+1100-U+11FF), by
 // the standard's fixed algorithm, and case folding leaves jamo as they are:
 // a name with a syllable never matches one of ASCII characters alone.
-std::optional<bool> SettledWithoutTables(std::string_view a, std::string_view b) {
-  const bool ascii_a = IsAscii(a);
-  const bool ascii_b = IsAscii(b);
-  if (ascii_a && ascii_b) {
+std::optional<bool> SettledWithoutTables(std::string_view a, const NameTraits& traits_a,
+                                         std::string_view b, const NameTraits& traits_b) {
+  if (traits_a.ascii && traits_b.ascii) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
   }
-  if ((ascii_a && HasHangulSyllable(b)) || (ascii_b && HasHangulSyllable(a)))
+  if ((traits_a.ascii && traits_b.hangul_syllable) ||
+      (traits_b.ascii && traits_a.hangul_syllable)) {
     return false;
+  }
   return std::nullopt;
 }
 
@@ -164,11 +158,13 @@ std::optional<std::u16string> CaselessForm(const Icu& icu, std::string_view name
 
 bool NamesMayBeOneFile(std::string_view a, std::string_view b) {
   if (a == b) return true;
-  if (a.size() > INT32_MAX / 4 || b.size() > INT32_MAX / 4 || !IsValidUtf8(a) ||
-      !IsValidUtf8(b)) {
-    return false;
+  if (a.size() > INT32_MAX / 4 || b.size() > INT32_MAX / 4) return false;
+  const NameTraits traits_a = TraitsOf(a);
+  const NameTraits traits_b = TraitsOf(b);
+  if (!traits_a.valid_utf8 || !traits_b.valid_utf8) return false;
+  if (std::optional<bool> settled = SettledWithoutTables(a, traits_a, b, traits_b)) {
+    return *settled;
   }
-  if (std::optional<bool> settled = SettledWithoutTables(a, b)) return *settled;
   const Icu* icu = LoadedIcu();
   // Without ICU nothing can be said beyond the bytes.
   if (icu == nullptr) return false;
