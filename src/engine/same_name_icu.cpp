@@ -134,6 +134,7 @@ std::optional<std::u16string> CaselessForm(const Icu& icu, std::string_view name
                       static_cast<int32_t>(name.size()), error);
         return length;
       });
+  if (!text) return std::nullopt;
   auto normalized = [&](const std::u16string& in) {
     return Filled(in.size() * 2 + 1,
                   [&](UChar* out, int32_t capacity, UErrorCode* error) {
@@ -141,7 +142,6 @@ std::optional<std::u16string> CaselessForm(const Icu& icu, std::string_view name
                                          out, capacity, error);
                   });
   };
-  if (!text) return std::nullopt;
   std::optional<std::u16string> decomposed = normalized(*text);
   if (!decomposed) return std::nullopt;
   std::optional<std::u16string> folded = Filled(
@@ -158,6 +158,8 @@ std::optional<std::u16string> CaselessForm(const Icu& icu, std::string_view name
 
 bool NamesMayBeOneFile(std::string_view a, std::string_view b) {
   if (a == b) return true;
+  // ICU counts in int32_t, and a decomposed name can be a few times longer
+  // than its bytes; no file name comes near this.
   if (a.size() > INT32_MAX / 4 || b.size() > INT32_MAX / 4) return false;
   const NameTraits traits_a = TraitsOf(a);
   const NameTraits traits_b = TraitsOf(b);
