@@ -10,13 +10,19 @@ if(CMAKE_CROSSCOMPILING)
   set(host_tools_dir "${CMAKE_BINARY_DIR}/host-tools")
   set(ORBENT_HOST_MAKE_STAND_IN_PATCH "${host_tools_dir}/tools/make-stand-in-patch")
   set(ORBENT_HOST_CHECK_CPF_PATCH "${host_tools_dir}/tools/check-cpf-patch")
+  # Through ccache like the rest of the build: the 64-bit and the 32-bit
+  # Windows trees build the same tools for the same machine.
+  string(REPLACE ";" "|" host_launcher "${orbent_launcher}")
   ExternalProject_Add(orbent_host_tools
     SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/host_tools"
     BINARY_DIR "${host_tools_dir}"
+    LIST_SEPARATOR |
     CMAKE_ARGS
       "-DORBENT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
       -DCMAKE_BUILD_TYPE=Release
       -DCMAKE_CXX_COMPILER=c++
+      "-DCMAKE_CXX_COMPILER_LAUNCHER=${host_launcher}"
+    BUILD_COMMAND "${CMAKE_COMMAND}" --build . --target make-stand-in-patch check-cpf-patch
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS "${ORBENT_HOST_MAKE_STAND_IN_PATCH}" "${ORBENT_HOST_CHECK_CPF_PATCH}"
     INSTALL_COMMAND "")

@@ -62,7 +62,7 @@ constexpr int kQuotaExceeded = EDQUOT;
 constexpr int kQuotaExceeded = ENOSPC;  // Windows' C library has no EDQUOT
 #endif
 
-constexpr const char* kRomName = "rom [1].gba";
+constexpr const char* kBracketedRomName = "rom [1].gba";
 const Bytes kEarlierOutput = {9, 9, 9};
 
 // Also notes what lies beside the ROM while each message is on screen.
@@ -87,7 +87,7 @@ class FaultTest : public ::testing::Test {
   }
   void TearDown() override { platform::SetFaultHookForTesting({}); }
 
-  std::string rom_path() const { return work_ / kRomName; }
+  std::string rom_path() const { return work_ / kBracketedRomName; }
   std::string output_path() const { return work_ / std::string(PatchedRomFileName); }
 
   testing::ScratchDir work_;
@@ -243,8 +243,9 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
       EXPECT_EQ(messages_.texts,
                 std::vector<std::string>{"잘못된 롬파일을 선택하셨습니다."});
       // The hidden copy is gone before the user reads the message.
-      EXPECT_EQ(messages_.listings, (std::vector<std::vector<std::string>>{
-                                        {kRomName, std::string(PatchedRomFileName)}}));
+      EXPECT_EQ(messages_.listings,
+                (std::vector<std::vector<std::string>>{
+                    {kBracketedRomName, std::string(PatchedRomFileName)}}));
     } else {
       EXPECT_TRUE(ErrorMatches(error, c.error))
           << "error: " << error << "\nexpected: " << c.error;
@@ -253,7 +254,7 @@ TEST_F(FaultTest, FailuresLeaveNothingBehind) {
     EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
     std::vector<std::string> expected_names = {std::string(PatchedRomFileName)};
     if (testing::Exists(rom_path()))
-      expected_names.insert(expected_names.begin(), kRomName);
+      expected_names.insert(expected_names.begin(), kBracketedRomName);
     EXPECT_EQ(testing::ListDir(work_.path()), expected_names);
     if (c.rom_survives) {
       EXPECT_EQ(testing::ReadFile(rom_path()), rom_);
@@ -309,7 +310,8 @@ TEST_F(FaultTest, FileSizeLimitEndsAsDiskFull) {
     EXPECT_EQ(child.exit_code, 0);
     EXPECT_EQ(child.report, "\"" + output_path() +
                                 "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다");
-    EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{kRomName});
+    EXPECT_EQ(testing::ListDir(work_.path()),
+              std::vector<std::string>{kBracketedRomName});
     EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
   }
 }
@@ -396,8 +398,9 @@ TEST_F(FaultTest, InterruptionsLeaveNothingBehind) {
                                                           : hook);
     });
     EXPECT_EQ(child.exit_code, 128 + c.signal_number) << child.report;
-    EXPECT_EQ(testing::ListDir(work_.path()),
-              (std::vector<std::string>{kRomName, std::string(PatchedRomFileName)}));
+    EXPECT_EQ(
+        testing::ListDir(work_.path()),
+        (std::vector<std::string>{kBracketedRomName, std::string(PatchedRomFileName)}));
     EXPECT_EQ(testing::ReadFile(output_path()), kEarlierOutput);
     EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
   }
@@ -412,8 +415,9 @@ TEST_F(FaultTest, HiddenNameRoadPatchesLikeTheUnnamedOne) {
     EXPECT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
               PatchJobOutcome::Finished);
     EXPECT_EQ(testing::ReadFile(output_path()).size(), 12'582'912u);
-    EXPECT_EQ(testing::ListDir(work_.path()),
-              (std::vector<std::string>{kRomName, std::string(PatchedRomFileName)}));
+    EXPECT_EQ(
+        testing::ListDir(work_.path()),
+        (std::vector<std::string>{kBracketedRomName, std::string(PatchedRomFileName)}));
   }
 }
 
@@ -429,7 +433,7 @@ TEST_F(FaultTest, UnwritableTempDirectoryIsAnAccessErrorEvenForRoot) {
   EXPECT_EQ(child.report,
             "\"" + tmp_.path() +
                 "\" 폴더에 임시 폴더를 만들 수 없습니다: 접근이 거부되었습니다");
-  EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{kRomName});
+  EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{kBracketedRomName});
 #endif
 }
 
@@ -587,7 +591,7 @@ TEST_F(FaultTest, AThousandJobsLeaveNothingOver) {
 #endif
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
   EXPECT_EQ(testing::ListDir(work_.path()),
-            (std::vector<std::string>{"other.gba", kRomName, "small.cpf",
+            (std::vector<std::string>{"other.gba", kBracketedRomName, "small.cpf",
                                       std::string(PatchedRomFileName)}));
 }
 

@@ -26,7 +26,7 @@ using testing::Bytes;
 using testing::PathOf;
 
 constexpr size_t kRomSize = 8 * 1024 * 1024;
-constexpr const char* kRomName = "내 롬 [test] (1).gba";
+constexpr const char* kKoreanRomName = "내 롬 [test] (1).gba";
 
 class PatchJobTest : public ::testing::Test {
  protected:
@@ -35,7 +35,7 @@ class PatchJobTest : public ::testing::Test {
     testing::WriteFile(rom_path(), rom_);
   }
 
-  std::string rom_path() const { return work_ / kRomName; }
+  std::string rom_path() const { return work_ / kKoreanRomName; }
   std::string output_path() const { return work_ / std::string(PatchedRomFileName); }
 
   PatchJobResult Run(const PatchJobOptions& options = {}) {
@@ -79,7 +79,7 @@ TEST_F(PatchJobTest, WritesThePatchedCopyBesideTheRom) {
   }
   EXPECT_EQ(progress_.positions.back(), static_cast<int32_t>(patch.size() - 4));
 
-  ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
+  ExpectCleanAfterwards({kKoreanRomName, std::string(PatchedRomFileName)});
 }
 
 TEST_F(PatchJobTest, RomThatIsTheOutputIsRefusedAndKept) {
@@ -150,7 +150,7 @@ TEST_F(PatchJobTest, RomThatIsTheOutputIsRefusedAndKept) {
       }
     }
   }
-  ExpectCleanAfterwards({kRomName});
+  ExpectCleanAfterwards({kKoreanRomName});
 }
 
 TEST_F(PatchJobTest, PatchFileThatTheOutputWouldReplaceIsRefusedAndKept) {
@@ -167,7 +167,7 @@ TEST_F(PatchJobTest, PatchFileThatTheOutputWouldReplaceIsRefusedAndKept) {
     EXPECT_EQ(testing::ReadFile(work_ / name), patch);
     fs::remove(PathOf(work_ / name));
   }
-  ExpectCleanAfterwards({kRomName});
+  ExpectCleanAfterwards({kKoreanRomName});
 }
 
 TEST_F(PatchJobTest, TitleIsCheckedInTheRomEvenWhenTheTargetCutsIt) {
@@ -205,7 +205,7 @@ TEST_F(PatchJobTest, NonRegularFilesAreNeverWaitedOn) {
               "\"" + fifo + "\" 파일을 열 수 없습니다: 일반 파일이 아닙니다");
   }
   if (fifo.starts_with(work_.path())) fs::remove(PathOf(fifo));
-  ExpectCleanAfterwards({kRomName});
+  ExpectCleanAfterwards({kKoreanRomName});
 }
 
 TEST_F(PatchJobTest, AnotherPatchFileNeedsNoTempDirectoryButMustBeCpf) {
@@ -291,7 +291,7 @@ TEST_F(PatchJobTest, RecordsInAnyOrderGiveTheImageOfThatOrder) {
       ASSERT_EQ(progress_.positions[i], static_cast<int32_t>(parsed.records[i].next_pos));
     }
   }
-  ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
+  ExpectCleanAfterwards({kKoreanRomName, std::string(PatchedRomFileName)});
 }
 
 TEST_F(PatchJobTest, OversizedPatchIsRefusedBeforeItIsRead) {
@@ -311,7 +311,7 @@ TEST_F(PatchJobTest, OversizedPatchIsRefusedBeforeItIsRead) {
         << e.what();
   }
   EXPECT_TRUE(progress_.maxima.empty());
-  ExpectCleanAfterwards({kRomName});
+  ExpectCleanAfterwards({kKoreanRomName});
 }
 
 TEST_F(PatchJobTest, WrongOrMissingRomWritesNothing) {
@@ -328,7 +328,7 @@ TEST_F(PatchJobTest, WrongOrMissingRomWritesNothing) {
     EXPECT_EQ(Run().outcome, PatchJobOutcome::WrongRom);
     EXPECT_EQ(messages_.texts,
               std::vector<std::string>{"잘못된 롬파일을 선택하셨습니다."});
-    ExpectCleanAfterwards({kRomName});
+    ExpectCleanAfterwards({kKoreanRomName});
   }
 
   messages_ = {};
@@ -348,7 +348,7 @@ TEST_F(PatchJobTest, ReadOnlyRomGivesAWritableOutput) {
   EXPECT_NE(fs::status(PathOf(output_path())).permissions() & fs::perms::owner_write,
             fs::perms::none);
   EXPECT_EQ(fs::status(PathOf(rom_path())).permissions() & fs::perms::all, kReadOnly);
-  ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
+  ExpectCleanAfterwards({kKoreanRomName, std::string(PatchedRomFileName)});
 }
 
 TEST_F(PatchJobTest, ReplacesAWritableEarlierOutput) {
@@ -390,7 +390,7 @@ TEST_F(PatchJobTest, UmaskDecidesANewOutputsModeAndAReplacedOneKeepsItsOwn) {
     EXPECT_EQ(st.st_mode & 07777, c.expected);
     EXPECT_EQ(static_cast<size_t>(st.st_size), 12'582'912u);
   }
-  ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
+  ExpectCleanAfterwards({kKoreanRomName, std::string(PatchedRomFileName)});
 #endif
 }
 
@@ -442,13 +442,14 @@ TEST_F(PatchJobTest, FailuresLeaveEarlierOutputAndNoTemporaryFiles) {
     if (output_was_file) {
       EXPECT_EQ(testing::ReadFile(output_path()), before);
     }
-    EXPECT_EQ(testing::ListDir(work_.path()),
-              (std::vector<std::string>{kRomName, std::string(PatchedRomFileName)}));
+    EXPECT_EQ(
+        testing::ListDir(work_.path()),
+        (std::vector<std::string>{kKoreanRomName, std::string(PatchedRomFileName)}));
     // Put the output name back to nothing for the next case.
     fs::permissions(PathOf(output_path()), fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(PathOf(output_path()));
   }
-  ExpectCleanAfterwards({kRomName});
+  ExpectCleanAfterwards({kKoreanRomName});
 }
 
 TEST_F(PatchJobTest, MissingTempDirectoryIsAClearError) {
@@ -461,7 +462,7 @@ TEST_F(PatchJobTest, MissingTempDirectoryIsAClearError) {
               "\"" + (tmp_ / "not-there") + testing::kSeparator +
                   "\" 폴더에 임시 폴더를 만들 수 없습니다: 파일이나 폴더가 없습니다");
   }
-  ExpectCleanAfterwards({kRomName});
+  ExpectCleanAfterwards({kKoreanRomName});
 }
 
 TEST_F(PatchJobTest, UnwritableDirectoryIsAnAccessErrorEvenForRoot) {
@@ -475,20 +476,20 @@ TEST_F(PatchJobTest, UnwritableDirectoryIsAnAccessErrorEvenForRoot) {
   EXPECT_EQ(child.exit_code, 0) << child.report;
   EXPECT_EQ(child.report, "\"" + work_.path() +
                               "\" 폴더에 파일을 만들 수 없습니다: 접근이 거부되었습니다");
-  ExpectCleanAfterwards({kRomName});
+  ExpectCleanAfterwards({kKoreanRomName});
 #endif
 }
 
 TEST_F(PatchJobTest, RomPathWithoutDirectoryWritesIntoTheCurrentDirectory) {
   fs::path saved = fs::current_path();
   fs::current_path(PathOf(work_.path()));
-  PatchJobResult result = RunPatchJobDetailed(kRomName, progress_, messages_);
+  PatchJobResult result = RunPatchJobDetailed(kKoreanRomName, progress_, messages_);
   fs::current_path(saved);
   EXPECT_EQ(result.outcome, PatchJobOutcome::Finished);
   EXPECT_EQ(result.output_path, std::string(PatchedRomFileName));
   EXPECT_EQ(messages_.texts,
             std::vector<std::string>{"패치 성공\n" + std::string(PatchedRomFileName)});
-  ExpectCleanAfterwards({kRomName, std::string(PatchedRomFileName)});
+  ExpectCleanAfterwards({kKoreanRomName, std::string(PatchedRomFileName)});
 }
 
 #ifndef _WIN32
