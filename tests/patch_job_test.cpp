@@ -521,7 +521,8 @@ TEST_F(PatchJobTest, PatchIsWrittenIntoAPrivateDirectory) {
             PatchJobOutcome::Finished);
   // 0700 and 0600 in decimal.
   EXPECT_EQ(probe.seen,
-            (std::vector<std::string>{"orbent-patcher- 448", "marlock0.9.cpf 384"}));
+            (std::vector<std::string>{"orbent-patcher- 448", "marlock0.9.cpf 384",
+                                      std::string(platform::kJobMarkerName) + " 384"}));
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
 }
 #endif  // Windows: its access list is checked in platform_files_win_test.

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ namespace orbent {
 namespace {
 
 constexpr const char* kRomName = "rom.gba";
+
+// What a job's private folder holds while its patch is written.
+std::vector<std::string> JobFolderNames() {
+  return {std::string(PatchTempFileName), std::string(platform::kJobMarkerName)};
+}
 constexpr uid_t kNobody = 65534;
 const std::string kOutputName(PatchedRomFileName);
 
@@ -140,7 +146,7 @@ TEST_F(ReclaimTest, WhatAKilledJobLeftGoesWithTheNextJob) {
     std::vector<std::string> left = TempFolders();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(testing::ListDir(tmp_ / left[0]),
-              std::vector<std::string>{std::string(PatchTempFileName)});
+              JobFolderNames());
     EXPECT_EQ(LeftBesideRom().size(), road.hidden_name ? 1u : 0u);
 
     RunJob();
@@ -172,7 +178,7 @@ TEST_F(ReclaimTest, ALiveJobKeepsItsFilesWhileAnotherJobRuns) {
     RunJob();
     EXPECT_EQ(TempFolders(), held_folders);
     EXPECT_EQ(testing::ListDir(tmp_ / held_folders[0]),
-              std::vector<std::string>{std::string(PatchTempFileName)});
+              JobFolderNames());
     EXPECT_EQ(LeftBesideRom(), held_beside_rom);
 
     gate.Open();
@@ -197,10 +203,18 @@ TEST_F(ReclaimTest, OnlyThisProgramsOwnLeftoversAreRemoved) {
     std::function<void(const std::string&)> make;
     bool removed;
   };
-  auto folder_with = [](std::vector<std::string> names) {
-    return [names](const std::string& path) {
+  const std::string marker_name(platform::kJobMarkerName);
+  const std::string marker_text(platform::kJobMarkerText);
+  // A folder with the marker that a job writes, with `marker` as its text.
+  auto folder_with = [&](std::vector<std::string> names,
+                         std::optional<std::string> marker = std::nullopt) {
+    return [=](const std::string& path) {
       ::mkdir(path.c_str(), 0700);
       for (const std::string& name : names) testing::WriteFile(path + "/" + name, {3});
+      if (marker) {
+        testing::WriteFile(path + "/" + marker_name,
+                           testing::Bytes(marker->begin(), marker->end()));
+      }
     };
   };
   auto file = [](const std::string& path) { testing::WriteFile(path, {4}); };
@@ -209,13 +223,23 @@ TEST_F(ReclaimTest, OnlyThisProgramsOwnLeftoversAreRemoved) {
   };
   const Thing things[] = {
       // What a job of this program or an earlier version left.
-      {"abandoned folder", tmp_ / "orbent-patcher-Ab3dE9", folder_with({patch_name}),
+      {"abandoned folder", tmp_ / "orbent-patcher-Ab3dE9",
+       folder_with({patch_name}, marker_text), true},
+      {"abandoned folder without its patch", tmp_ / "orbent-patcher-000000",
+       folder_with({}, marker_text), true},
+      {"earlier version's staging file", work_ / (hidden_prefix + "12345.part"), file,
        true},
-      {"abandoned empty folder", tmp_ / "orbent-patcher-000000", folder_with({}), true},
-      {"abandoned staging file", work_ / (hidden_prefix + "12345.part"), file, true},
-      // Not this program's, or not only.
+      // Not this program's, or not only: without the marker's proof, a folder
+      // of the right shape may be the user's own.
       {"folder with something else in it", tmp_ / "orbent-patcher-NoTeS1",
-       folder_with({patch_name, "notes.txt"}), false},
+       folder_with({patch_name, "notes.txt"}, marker_text), false},
+      {"folder without the marker", tmp_ / "orbent-patcher-NoMark",
+       folder_with({patch_name}), false},
+      {"empty folder", tmp_ / "orbent-patcher-Empty0", folder_with({}), false},
+      {"marker with another text", tmp_ / "orbent-patcher-Other1",
+       folder_with({patch_name}, marker_text + "mine"), false},
+      {"marker with nothing in it", tmp_ / "orbent-patcher-Other2",
+       folder_with({patch_name}, ""), false},
       {"link named like a folder", tmp_ / "orbent-patcher-Link01", link_to(victim),
        false},
       {"file named like a folder", tmp_ / "orbent-patcher-File01", file, false},
@@ -253,11 +277,14 @@ TEST_F(ReclaimTest, AnotherUsersLeftoversAreNeverTouched) {
   // Root may remove anything; only the owner check keeps these.
   const std::string folder = tmp_ / "orbent-patcher-N0body";
   const std::string patch = folder + "/" + std::string(PatchTempFileName);
+  const std::string marker = folder + "/" + std::string(platform::kJobMarkerName);
   const std::string staging = work_ / ("." + kOutputName + ".4242.part");
   ::mkdir(folder.c_str(), 0700);
   testing::WriteFile(patch, {1});
+  testing::WriteFile(marker, testing::Bytes(platform::kJobMarkerText.begin(),
+                                            platform::kJobMarkerText.end()));
   testing::WriteFile(staging, {2});
-  for (const std::string& path : {folder, patch, staging}) {
+  for (const std::string& path : {folder, patch, marker, staging}) {
     ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
   }
 

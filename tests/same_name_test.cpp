@@ -25,8 +25,13 @@ TEST(SameNameTest, NamesThatCaseInsensitiveDisksTakeForOne) {
       {"another name", "모라비네 (K) [v0.9].gba", "모라비네 (K) [v1.0].gba", false},
       {"a space more", "모라비네 (K) [v0.9].gba", "모라비네  (K) [v0.9].gba", false},
       {"full-width letters are other letters", "K.gba", "\uFF2B.gba", false},
-      {"invalid UTF-8 compared as bytes", "rom\xFF.gba", "ROM\xFF.gba", false},
+      // A name that is not UTF-8 (a CP949 folder, say) is compared byte for
+      // byte with ASCII letters folded, as FAT's up-case table does.
+      {"invalid UTF-8, ASCII letters in other case", "rom\xFF.gba", "ROM\xFF.GBA", true},
       {"invalid UTF-8, same bytes", "rom\xFF.gba", "rom\xFF.gba", true},
+      {"invalid UTF-8, other bytes", "rom\xFF.gba", "rom\xFE.gba", false},
+      {"CP949 and the same letters in UTF-8", "\xC4\xAB\xB5\xE5", "카드", false},
+      {"invalid UTF-8 and a valid name", "rom\xFF.gba", "rom.gba", false},
       {"empty", "", "", true},
       {"ASCII and Hangul", "rom.gba", "모라비네 (K) [v0.9].gba", false},
       {"a sign whose letter is ASCII", "\u212A.gba", "k.GBA", true},

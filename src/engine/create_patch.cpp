@@ -127,6 +127,11 @@ CreatePatchResult CreatePatchFile(const std::string& original_path,
     platform::ReadOnlyFile original = platform::ReadOnlyFile::Open(original_path);
     platform::ReadOnlyFile modified = platform::ReadOnlyFile::Open(modified_path);
     for (const platform::ReadOnlyFile* input : {&original, &modified}) {
+      // /proc/version says it holds 0 bytes and reads as more: a patch made
+      // from its size would not remake it.
+      if (input->OnPseudoFileSystem()) {
+        throw IoError(FileAction::kOpen, input->path(), FileFault::kPseudoFileSystem);
+      }
       if (ClashWithOutput(input->path(), input->identity(), patch_path) !=
           OutputClash::kNone) {
         messages.ShowMessage(PatchIsInputMessage(input->path()));
@@ -139,11 +144,15 @@ CreatePatchResult CreatePatchFile(const std::string& original_path,
       result.refusal = CreatePatchRefusal::kModifiedTooLarge;
       return result;
     }
-    // The sizes were taken when the files were opened; a file cut meanwhile
-    // is not the one the patch would describe.
+    // The sizes were taken when the files were opened; a file cut or grown
+    // meanwhile is not the one the patch would describe.
     auto read = [](const platform::ReadOnlyFile& file, uint64_t count) {
       std::vector<uint8_t> bytes(static_cast<size_t>(count));
       ReadFileStart(file, bytes);
+      uint8_t beyond = 0;
+      if (count == file.size() && file.ReadAt(count, {&beyond, 1}) != 0) {
+        throw IoError(FileAction::kRead, file.path(), FileFault::kReadBeyondEnd);
+      }
       return bytes;
     };
     const std::vector<uint8_t> target = read(modified, modified.size());

@@ -23,6 +23,8 @@ std::string DescribeAction(FileAction action, const std::string& path) {
       return quoted + " 파일을 바꿀 수 없습니다";
     case FileAction::kCreateTemporaryIn:
       return quoted + " 폴더에 임시 폴더를 만들 수 없습니다";
+    case FileAction::kCheckAgainstOutput:
+      return quoted + " 파일이 새로 쓸 파일과 같은 파일인지 확인할 수 없습니다";
   }
   return quoted;
 }
@@ -43,7 +45,7 @@ std::string DescribeFault(FileFault fault, int system_code,
     case FileFault::kOutOfMemory:
       return OutOfMemoryText();
     case FileFault::kReadBeyondEnd:
-      return "파일이 읽는 도중에 짧아졌습니다";
+      return "파일의 크기가 읽는 도중에 바뀌었습니다";
     case FileFault::kNotRegularFile:
       return "일반 파일이 아닙니다";
     case FileFault::kNotDirectory:
@@ -53,6 +55,8 @@ std::string DescribeFault(FileFault fault, int system_code,
     case FileFault::kPseudoFileSystem:
       return "장치나 프로세스를 보여 주는 가상 파일 시스템의 폴더입니다 "
              "(롬파일이 실제로 있는 폴더의 경로로 지정해 주십시오)";
+    case FileFault::kNamesNotComparable:
+      return "파일 이름을 유니코드 규칙으로 비교하지 못했습니다";
     case FileFault::kSystem:
       break;
   }

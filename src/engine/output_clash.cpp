@@ -1,5 +1,9 @@
 #include "output_clash.h"
 
+#include <vector>
+
+#include "fault_injection.h"
+#include "orbent/errors.h"
 #include "same_name.h"
 
 namespace orbent {
@@ -14,22 +18,58 @@ std::string DirectoryOrCurrent(const std::string& path) {
   return directory.empty() ? std::string(".") : directory;
 }
 
-// Two spellings of one folder, by identity or by the letters of their
-// resolved paths. On a case-sensitive disk two folders whose names differ
-// only in case are taken for one: that refuses more than it must, never less.
-bool SameDirectory(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::optional<platform::FileIdentity> identity_a = platform::IdentityOf(a);
-  if (identity_a && identity_a == platform::IdentityOf(b)) return true;
-  std::optional<std::string> resolved_a = platform::ResolvedPath(a);
-  std::optional<std::string> resolved_b = platform::ResolvedPath(b);
-  return resolved_a && resolved_b &&
-         platform::NamesMayBeOneFile(*resolved_a, *resolved_b);
+// Thrown from inside the check when two names could not be compared; the
+// check then names the file it protects.
+struct NamesNotComparable {};
+
+// Whether two names may lead to one file; what cannot be told may.
+bool MayBeOneName(const std::string& a, const std::string& b) {
+  std::optional<bool> same = platform::NamesMayBeOneFile(a, b);
+  if (!same) throw NamesNotComparable{};
+  return *same;
 }
 
-bool NamedLikeOutput(const std::string& path, const std::string& output_path) {
-  return platform::NamesMayBeOneFile(BaseName(path), BaseName(output_path)) &&
-         SameDirectory(DirectoryOrCurrent(path), DirectoryOrCurrent(output_path));
+// Two resolved paths lead to one file when they have as many names and each
+// pair may be one: the comparison goes name by name, so a name that is not
+// UTF-8 decides only its own step. On a case-sensitive disk two folders
+// whose names differ only in case are taken for one: that refuses more than
+// it must, never less.
+bool MayBeOnePath(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                  const std::string& checked_path) {
+  if (int fault = platform::InjectedFault("compare", checked_path)) {
+    platform::ThrowInjected(FileAction::kCheckAgainstOutput, checked_path, fault);
+  }
+  if (a.size() != b.size()) return false;
+  for (size_t i = a.size(); i-- > 0;) {
+    if (!MayBeOneName(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+OutputClash Clash(const std::string& path,
+                  const std::optional<platform::FileIdentity>& identity,
+                  const std::string& output_path) {
+  // The output replaces the name in its folder, not what a link there leads to.
+  const std::vector<std::string> output = platform::ResolvedNames(output_path, false);
+  // The file's own name, in its folder as resolved; the same folder may also
+  // be reached by two paths (a bind mount), which only identity tells.
+  if (MayBeOnePath(platform::ResolvedNames(path, false), output, path)) {
+    return OutputClash::kSameName;
+  }
+  if (MayBeOneName(BaseName(path), BaseName(output_path))) {
+    std::optional<platform::FileIdentity> folder =
+        platform::IdentityOf(DirectoryOrCurrent(path));
+    if (folder && folder == platform::IdentityOf(DirectoryOrCurrent(output_path))) {
+      return OutputClash::kSameName;
+    }
+  }
+  if (identity && identity == platform::IdentityOf(output_path)) {
+    return OutputClash::kSameFile;
+  }
+  if (MayBeOnePath(platform::ResolvedNames(path, true), output, path)) {
+    return OutputClash::kSameFile;
+  }
+  return OutputClash::kNone;
 }
 
 }  // namespace
@@ -37,12 +77,16 @@ bool NamedLikeOutput(const std::string& path, const std::string& output_path) {
 OutputClash ClashWithOutput(const std::string& path,
                             const std::optional<platform::FileIdentity>& identity,
                             const std::string& output_path) {
-  if (NamedLikeOutput(path, output_path)) return OutputClash::kSameName;
-  if (identity && identity == platform::IdentityOf(output_path))
-    return OutputClash::kSameFile;
-  std::optional<std::string> resolved = platform::ResolvedPath(path);
-  if (resolved && NamedLikeOutput(*resolved, output_path)) return OutputClash::kSameFile;
-  return OutputClash::kNone;
+  try {
+    return Clash(path, identity, output_path);
+  } catch (const NamesNotComparable&) {
+    throw IoError(FileAction::kCheckAgainstOutput, path, FileFault::kNamesNotComparable);
+  } catch (const IoError& error) {
+    // Whichever path the failed call was on, the user is told which of
+    // their files could not be kept safe, and why.
+    throw IoError(FileAction::kCheckAgainstOutput, path, error.fault(),
+                  error.system_code());
+  }
 }
 
 }  // namespace orbent

@@ -21,7 +21,10 @@ enum class OutputClash {
   kSameFile,
 };
 
-// `identity` is that of the file as it was opened, when known.
+// `identity` is that of the file as it was opened, when known. Never
+// answers kNone when it could not compare: a name, folder or link that
+// cannot be read or compared throws IoError (FileAction::kCheckAgainstOutput
+// on `path`, with the reason), and the caller writes nothing.
 OutputClash ClashWithOutput(const std::string& path,
                             const std::optional<platform::FileIdentity>& identity,
                             const std::string& output_path);

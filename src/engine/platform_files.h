@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace orbent {
 
@@ -43,12 +44,20 @@ struct FileIdentity {
 // True when a regular file is at `path` (following links). Never throws.
 bool IsRegularFile(const std::string& path);
 
-// The identity of the file at `path`, or nothing when there is none.
+// The two calls below guard the user's files, so they never take a failure
+// for an answer: what they cannot tell (a failed call, a name the system
+// cannot take, a loop of links) throws IoError naming `path` and the reason.
+// Neither is bound by the system's limit on a path's length. Tests make them
+// fail through the hook's operation "check".
+
+// The identity of the file at `path` (following links), or nothing when
+// there is no file there.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
-// The absolute path of the file at `path` with every link on the way
-// followed, or nothing when there is no such file. Never throws.
-std::optional<std::string> ResolvedPath(const std::string& path);
+// The absolute path of `path` as names, from the root's first down to the
+// file's own: every link on the way followed, and a link at the end too
+// when `follow_last`. The last name need not exist.
+std::vector<std::string> ResolvedNames(const std::string& path, bool follow_last);
 
 // A regular file opened for reading only. Opening never waits: a FIFO, a
 // device or a directory is refused without being read.
@@ -73,6 +82,10 @@ class ReadOnlyFile {
   // Reads up to out.size() bytes at `offset`; returns how many were read,
   // fewer only at the end of the file.
   size_t ReadAt(uint64_t offset, std::span<uint8_t> out) const;
+
+  // True when the file belongs to a file system that shows the kernel's
+  // objects (/proc, /sys): its size says nothing of what a read gives.
+  bool OnPseudoFileSystem() const;
 
  private:
   // A closed file: POSIX's -1, and Windows' INVALID_HANDLE_VALUE as a number.
@@ -139,6 +152,13 @@ inline void RequireNotInUse(const std::string&) {}
 // never followed), readable and writable by the owner only, and writes
 // `bytes` to it. A partly written file is removed before the error is thrown.
 void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes);
+
+// The file that a job's private directory holds from its making to its
+// removal, with this text and nothing else: only this program writes it, and
+// a live job holds it locked. A leftover directory without it is not this
+// program's to remove.
+inline constexpr std::string_view kJobMarkerName = "orbent-patcher.job";
+inline constexpr std::string_view kJobMarkerText = "Orbent Patcher: a patch job's folder\n";
 
 // A private directory (owner only, unique name) under the temporary
 // directory. It and the files named through FilePath are removed when the

@@ -21,6 +21,7 @@
 #include "cleanup_registry_posix.h"
 #include "fault_injection.h"
 #include "job_lock_posix.h"
+#include "path_walk_posix.h"
 #include "orbent/errors.h"
 #include "orbent/patch_store.h"
 #include "platform_files.h"
@@ -76,25 +77,46 @@ void PwriteFully(int fd, uint64_t offset, std::span<const uint8_t> bytes,
   }
 }
 
-// The staging file's name where it needs one. It carries the process id, so
-// that jobs in other processes each have their own; the file's lock tells a
-// live job's from one that a job which died left (job_lock_posix.h).
-std::string HiddenNameFor(const std::string& base) {
-  return "." + base + "." + std::to_string(::getpid()) + ".part";
+// The staging file's name where it needs one: hidden, of a length of its
+// own whatever the destination's (so any name the disk takes can be
+// staged), and marking its destination by a hash of the name. It carries the
+// process id, so that jobs in other processes each have their own; the
+// file's lock tells a live job's from one that a job which died left
+// (job_lock_posix.h).
+constexpr std::string_view kStagingPrefix = ".orbent-";
+constexpr std::string_view kStagingSuffix = ".part";
+constexpr size_t kStagingHashDigits = 16;
+
+std::string NameHash(std::string_view base) {
+  uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a: the same in every process
+  for (char c : base) {
+    hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text(kStagingHashDigits, '0');
+  for (size_t i = kStagingHashDigits; i-- > 0; hash >>= 4) text[i] = kHex[hash & 15];
+  return text;
 }
 
-// True for the name HiddenNameFor gives `base` in any process.
+std::string HiddenNameFor(const std::string& base) {
+  return std::string(kStagingPrefix) + NameHash(base) + "." + std::to_string(::getpid()) +
+         std::string(kStagingSuffix);
+}
+
+bool IsDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// True for the name HiddenNameFor gives `base` in any process, and for the
+// longer one that earlier versions gave it (".<base>.<pid>.part").
 bool IsHiddenNameFor(std::string_view name, const std::string& base) {
-  constexpr std::string_view kSuffix = ".part";
-  size_t prefix_size = base.size() + 2;
-  if (name.size() <= prefix_size + kSuffix.size() || name[0] != '.' ||
-      name.substr(1, base.size()) != base || name[prefix_size - 1] != '.' ||
-      !name.ends_with(kSuffix)) {
-    return false;
+  if (!name.ends_with(kStagingSuffix)) return false;
+  name.remove_suffix(kStagingSuffix.size());
+  for (const std::string& prefix :
+       {std::string(kStagingPrefix) + NameHash(base) + ".", "." + base + "."}) {
+    if (name.starts_with(prefix) && IsDigits(name.substr(prefix.size()))) return true;
   }
-  std::string_view pid =
-      name.substr(prefix_size, name.size() - prefix_size - kSuffix.size());
-  return pid.find_first_not_of("0123456789") == std::string_view::npos;
+  return false;
 }
 
 // Links the unnamed file `fd` into `dirfd` as `name`. /proc lets anyone do
@@ -129,13 +151,13 @@ std::string MountTypeOf(const struct stat& st) {
   return {};
 }
 
-// Whether the folder `dirfd` belongs to a file system that shows the
+// Whether the folder or file `fd` belongs to a file system that shows the
 // kernel's objects instead of storing files: /proc (where /proc/self/fd/N
 // and /dev/stdin lead), /sys, /dev and their kin. Root may create files in
 // some of them, and what the user meant was the file a link there points to.
-bool IsPseudoFileSystem(int dirfd) {
+bool IsPseudoFileSystem(int fd) {
   struct statfs fs;
-  if (::fstatfs(dirfd, &fs) != 0) return false;  // the next call will say why
+  if (::fstatfs(fd, &fs) != 0) return false;  // the next call will say why
   switch (static_cast<unsigned long>(fs.f_type)) {
     case PROC_SUPER_MAGIC:
     case SYSFS_MAGIC:
@@ -151,7 +173,7 @@ bool IsPseudoFileSystem(int dirfd) {
       // devtmpfs reports itself as tmpfs, which also holds real files (/tmp);
       // only the mount table tells them apart.
       struct stat st;
-      return ::fstat(dirfd, &st) == 0 && MountTypeOf(st) == "devtmpfs";
+      return ::fstat(fd, &st) == 0 && MountTypeOf(st) == "devtmpfs";
     }
     default:
       return false;
@@ -179,19 +201,6 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return IdentityFromStat(st);
-}
-
-std::optional<std::string> ResolvedPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                       &std::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
-}
-
 // --- ReadOnlyFile ----------------------------------------------------------
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -200,16 +209,22 @@ ReadOnlyFile::~ReadOnlyFile() {
 
 ReadOnlyFile ReadOnlyFile::Open(const std::string& path) {
   FailIfInjected("open", FileAction::kOpen, path);
+  // From its folder, so that no length of path is too long.
+  const std::string directory = DirectoryPart(path);
+  const std::string name_in_folder = path.substr(directory.size());
+  const char* name = name_in_folder.empty() ? "." : name_in_folder.c_str();
+  Fd folder(platform::OpenDirectoryPath(directory));
+  if (folder.get() < 0) ThrowErrno(FileAction::kOpen, path, errno);
   // Look before opening, so a device is never opened at all; open without
   // waiting, so a FIFO swapped in meanwhile cannot hang us; then make sure of
   // what was opened.
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) ThrowErrno(FileAction::kOpen, path, errno);
+  if (::fstatat(folder.get(), name, &st, 0) != 0) ThrowErrno(FileAction::kOpen, path, errno);
   if (!S_ISREG(st.st_mode))
     throw IoError(FileAction::kOpen, path, FileFault::kNotRegularFile);
   int raw;
   do {
-    raw = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    raw = ::openat(folder.get(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (raw < 0 && errno == EINTR);
   if (raw < 0) ThrowErrno(FileAction::kOpen, path, errno);
   Fd fd(raw);
@@ -227,6 +242,10 @@ ReadOnlyFile ReadOnlyFile::Open(const std::string& path) {
 size_t ReadOnlyFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
   FailIfInjected("read", FileAction::kRead, path_);
   return PreadFully(static_cast<int>(handle_), offset, out, FileAction::kRead, path_);
+}
+
+bool ReadOnlyFile::OnPseudoFileSystem() const {
+  return IsPseudoFileSystem(static_cast<int>(handle_));
 }
 
 // --- AtomicFile ------------------------------------------------------------
@@ -282,11 +301,11 @@ AtomicFile::AtomicFile(std::string destination)
   s.shown_directory = directory.empty() ? std::string("./") : directory;
   s.base_name = destination_.substr(directory.size());
   {
-    const char* dir_path = directory.empty() ? "." : directory.c_str();
-    int dirfd = ::open(dir_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd < 0 && errno == EACCES) {
-      dirfd = ::open(dir_path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
+    // Opened for listing (the reclaim of leftovers needs it) where we may.
+    Fd found(platform::OpenDirectoryPath(directory));
+    if (found.get() < 0) ThrowErrno(FileAction::kCreateIn, s.shown_directory, errno);
+    int dirfd = ::openat(found.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0 && errno == EACCES) dirfd = found.Release();
     if (dirfd < 0) ThrowErrno(FileAction::kCreateIn, s.shown_directory, errno);
     s.dir.Reset(dirfd);
     if (IsPseudoFileSystem(dirfd)) {

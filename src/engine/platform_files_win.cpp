@@ -547,26 +547,73 @@ bool IsRegularFile(const std::string& path) {
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
-  Handle handle(OpenPathForAttributes(path));
+  FailIfInjected("check", FileAction::kOpen, path);
+  Handle handle(OpenForAttributes(WidePath(path, FileAction::kOpen)));
+  if (!handle.valid()) {
+    DWORD error = ::GetLastError();
+    // Nothing there, or a link that leads nowhere: no file to be.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    ThrowWindowsError(FileAction::kOpen, path, error);
+  }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) {
-    return std::nullopt;
+  if (!::GetFileInformationByHandle(handle.get(), &info)) {
+    ThrowLastError(FileAction::kOpen, path);
   }
   return IdentityFrom(info);
 }
 
-std::optional<std::string> ResolvedPath(const std::string& path) {
-  Handle handle(OpenPathForAttributes(path));
-  if (!handle.valid()) return std::nullopt;
+namespace {
+
+// The names of the file or folder at `wide` as the system resolves it, every
+// link and junction followed; nothing when there is none.
+std::optional<std::vector<std::string>> FinalNames(const std::wstring& wide,
+                                                   const std::string& path) {
+  Handle handle(OpenForAttributes(wide));
+  if (!handle.valid()) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    ThrowWindowsError(FileAction::kOpen, path, error);
+  }
   DWORD needed =
       ::GetFinalPathNameByHandleW(handle.get(), nullptr, 0, FILE_NAME_NORMALIZED);
-  if (needed == 0) return std::nullopt;
+  if (needed == 0) ThrowLastError(FileAction::kOpen, path);
   std::wstring resolved(needed, L'\0');
   DWORD length = ::GetFinalPathNameByHandleW(handle.get(), resolved.data(), needed,
                                              FILE_NAME_NORMALIZED);
-  if (length == 0 || length >= needed) return std::nullopt;
+  if (length == 0 || length >= needed) ThrowLastError(FileAction::kOpen, path);
   resolved.resize(length);
-  return Utf16ToUtf8(resolved);
+  std::vector<std::string> names;
+  size_t begin = StartsWith(resolved, L"\\\\?\\") ? 4 : 0;
+  while (begin < resolved.size()) {
+    size_t end = std::min(resolved.find(L'\\', begin), resolved.size());
+    if (end > begin) {
+      // A name that is not valid UTF-16 cannot be compared: say so.
+      std::optional<std::string> name = Utf16ToUtf8(resolved.substr(begin, end - begin));
+      if (!name) ThrowWindowsError(FileAction::kOpen, path, ERROR_INVALID_NAME);
+      names.push_back(std::move(*name));
+    }
+    begin = end + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> ResolvedNames(const std::string& path, bool follow_last) {
+  FailIfInjected("check", FileAction::kOpen, path);
+  std::wstring wide = WidePath(path, FileAction::kOpen);
+  if (follow_last) {
+    if (std::optional<std::vector<std::string>> names = FinalNames(wide, path)) {
+      return *names;
+    }
+  }
+  std::wstring directory = WideDirectoryOf(wide);
+  std::optional<std::vector<std::string>> names = FinalNames(directory, path);
+  if (!names) ThrowWindowsError(FileAction::kOpen, path, ERROR_PATH_NOT_FOUND);
+  std::optional<std::string> name = Utf16ToUtf8(wide.substr(directory.size()));
+  if (!name) ThrowWindowsError(FileAction::kOpen, path, ERROR_INVALID_NAME);
+  if (!name->empty()) names->push_back(std::move(*name));
+  return *names;
 }
 
 // --- ReadOnlyFile ----------------------------------------------------------
@@ -609,6 +656,9 @@ size_t ReadOnlyFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
   FailIfInjected("read", FileAction::kRead, path_);
   return ReadFully(reinterpret_cast<HANDLE>(handle_), offset, out, path_);
 }
+
+// Windows shows no kernel objects as files in folders.
+bool ReadOnlyFile::OnPseudoFileSystem() const { return false; }
 
 // --- AtomicFile ------------------------------------------------------------
 

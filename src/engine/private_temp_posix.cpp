@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
@@ -69,13 +70,38 @@ std::string RandomFolderName() {
   return name;
 }
 
-// Removes the folder `name` in `base_fd` if a job of this program left it.
-// Only the file a job puts there goes with it: a folder that holds anything
-// else stays.
+bool IsJobFile(std::string_view name) {
+  return name == kJobMarkerName || name == PatchTempFileName;
+}
+
+// True when the marker `marker` holds its text and nothing more.
+bool HoldsMarkerText(int marker) {
+  char text[kJobMarkerText.size() + 1];
+  ssize_t length = ::pread(marker, text, sizeof text, 0);
+  return length == static_cast<ssize_t>(kJobMarkerText.size()) &&
+         std::string_view(text, kJobMarkerText.size()) == kJobMarkerText;
+}
+
+// Removes the folder `name` in `base_fd` if a job of this program left it,
+// which only proof tells: the user's own real folder, that nobody holds,
+// with the marker in it (the user's, nobody's, with its text) and nothing
+// but what a job puts there. Anything else stays as it is, whole.
 void ReclaimFolder(int base_fd, const std::string& name) {
   Fd folder(LockIfAbandoned(base_fd, name, true));
   if (folder.get() < 0) return;
+  const std::vector<std::string> inside =
+      NamesIn(folder.get(), [](std::string_view entry) { return entry != "." && entry != ".."; });
+  if (std::find(inside.begin(), inside.end(), kJobMarkerName) == inside.end() ||
+      !std::all_of(inside.begin(), inside.end(), IsJobFile)) {
+    return;
+  }
+  const std::string marker_name(kJobMarkerName);
+  Fd marker(LockIfAbandoned(folder.get(), marker_name, false));
+  if (marker.get() < 0 || !HoldsMarkerText(marker.get())) return;
   ::unlinkat(folder.get(), std::string(PatchTempFileName).c_str(), 0);
+  if (StillNamed(folder.get(), marker_name, marker.get())) {
+    ::unlinkat(folder.get(), marker_name.c_str(), 0);
+  }
   if (StillNamed(base_fd, name, folder.get())) {
     ::unlinkat(base_fd, name.c_str(), AT_REMOVEDIR);
   }
@@ -109,6 +135,8 @@ int OpenTemporaryDirectory(const std::string& base) {
 struct PrivateTempDirectory::State {
   Fd base;    // the temporary directory
   Fd folder;  // ours, locked for its whole life
+  Fd marker;  // kJobMarkerName inside it, locked as long
+  int marker_slot = -1;
   std::string folder_name;
   std::string path;  // ends with the separator
   int folder_slot = -1;
@@ -156,7 +184,44 @@ struct PrivateTempDirectory::State {
     folder.Reset(opened.Release());
     folder_name = name;
     folder_slot = slot;
+    WriteMarker(base_path);
     return true;
+  }
+
+  // Puts the marker in the folder just made, locked for the folder's life.
+  void WriteMarker(const std::string& base_path) {
+    const std::string name(kJobMarkerName);
+    marker_slot = RegisterCleanup(folder.get(), name, 0);
+    int fd = ::openat(folder.get(), name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      marker.Reset(fd);
+      HoldLock(fd);
+      if (::pwrite(fd, kJobMarkerText.data(), kJobMarkerText.size(), 0) ==
+          static_cast<ssize_t>(kJobMarkerText.size())) {
+        return;
+      }
+    }
+    int error = errno != 0 ? errno : EIO;
+    RemoveFolder();
+    ThrowCreateTemporary(base_path, error);
+  }
+
+  // Everything of the folder, the folder last, then the locks.
+  void RemoveFolder() noexcept {
+    for (const std::string& file : files) ::unlinkat(folder.get(), file.c_str(), 0);
+    if (marker.get() >= 0) {
+      ::unlinkat(folder.get(), std::string(kJobMarkerName).c_str(), 0);
+    }
+    ::unlinkat(base.get(), folder_name.c_str(), AT_REMOVEDIR);
+    for (int& slot : file_slots) UnregisterCleanup(slot);
+    UnregisterCleanup(marker_slot);
+    UnregisterCleanup(folder_slot);
+    // The locks go last: until the folder is gone, no other job may take it.
+    marker.Reset();
+    folder.Reset();
+    file_slots.clear();
+    files.clear();
   }
 };
 
@@ -187,15 +252,8 @@ std::string PrivateTempDirectory::FilePath(std::string_view name) {
 void PrivateTempDirectory::Remove() noexcept {
   State& s = *state_;
   if (s.path.empty()) return;
-  for (const std::string& file : s.files) ::unlinkat(s.folder.get(), file.c_str(), 0);
-  ::unlinkat(s.base.get(), s.folder_name.c_str(), AT_REMOVEDIR);
-  for (int& slot : s.file_slots) UnregisterCleanup(slot);
-  UnregisterCleanup(s.folder_slot);
-  // The lock goes last: until the folder is gone, no other job may take it.
-  s.folder.Reset();
+  s.RemoveFolder();
   s.base.Reset();
-  s.file_slots.clear();
-  s.files.clear();
   s.path.clear();
 }
 

@@ -33,17 +33,18 @@ std::optional<std::wstring> Decomposed(const std::wstring& text) {
 
 }  // namespace
 
-bool NamesMayBeOneFile(std::string_view a, std::string_view b) {
+std::optional<bool> NamesMayBeOneFile(std::string_view a, std::string_view b) {
   if (a == b) return true;
   std::optional<std::wstring> wide_a = Utf8ToUtf16(a);
   std::optional<std::wstring> wide_b = Utf8ToUtf16(b);
-  if (!wide_a || !wide_b) return false;
+  if (!wide_a || !wide_b) return BytesEqualIgnoringAsciiCase(a, b);
   std::optional<std::wstring> nfd_a = Decomposed(*wide_a);
   std::optional<std::wstring> nfd_b = Decomposed(*wide_b);
-  if (!nfd_a || !nfd_b) return false;
-  return ::CompareStringOrdinal(nfd_a->data(), static_cast<int>(nfd_a->size()),
-                                nfd_b->data(), static_cast<int>(nfd_b->size()),
-                                TRUE) == CSTR_EQUAL;
+  if (!nfd_a || !nfd_b) return std::nullopt;
+  int order = ::CompareStringOrdinal(nfd_a->data(), static_cast<int>(nfd_a->size()),
+                                     nfd_b->data(), static_cast<int>(nfd_b->size()), TRUE);
+  if (order == 0) return std::nullopt;  // the call failed
+  return order == CSTR_EQUAL;
 }
 
 }  // namespace orbent::platform

@@ -63,8 +63,11 @@ std::string ModifiedTooLargeMessage(const std::string& modified_path, uint64_t s
 //
 // The patch is made beside `patch_path`, flushed to disk and put in its
 // place, replacing a file there (its permission bits kept). Throws IoError
-// (an input missing, unreadable or not a regular file, a write that failed)
-// or std::bad_alloc; on every throw the file at `patch_path` is as it was.
+// (an input missing, unreadable or not a regular file; an input in /proc or
+// /sys, whose size says nothing of its bytes, or one whose bytes read differ
+// from its size; a check that the patch is neither input that cannot be made;
+// a write that failed) or std::bad_alloc; on every throw the file at
+// `patch_path` is as it was.
 CreatePatchResult CreatePatchFile(const std::string& original_path,
                                   const std::string& modified_path,
                                   const std::string& patch_path, ProgressSink& progress,

@@ -22,6 +22,10 @@ enum class FileAction {
   kCreateIn,           // a new file in a directory (the path)
   kReplace,            // putting a finished file in place of the path
   kCreateTemporaryIn,  // the private temporary directory in the path
+  // Making sure that the file the job writes is not the path, a file the
+  // job only reads (the ROM, a patch): when that cannot be told, nothing is
+  // written.
+  kCheckAgainstOutput,
 };
 
 // Why it failed, in the few fixed words the user sees. Each platform maps its
@@ -33,13 +37,15 @@ enum class FileFault {
   kAccessDenied,
   kDiskFull,
   kOutOfMemory,
-  kReadBeyondEnd,   // a read got fewer bytes than the file promised
+  kReadBeyondEnd,   // a read got fewer or more bytes than the file's size promised
   kNotRegularFile,  // a FIFO, device or directory where a file is needed
   kNotDirectory,    // a file or device where a folder is needed
   kInUse,           // another program holds the file open and will not share it (Windows)
   // A folder of the kernel's own objects (/proc, /sys, /dev): what looks
   // like a file there is a process, a device or a link into another folder.
   kPseudoFileSystem,
+  // Unicode's rules could not compare two file names (the library failed).
+  kNamesNotComparable,
   kSystem,
 };
 
