@@ -18,7 +18,10 @@ for tool in mkfs.exfat mount.exfat-fuse losetup; do
 done
 
 work=$(mktemp -d)
-mnt="$work/mnt"
+# Mounted under a folder named in CP949 ("카드"), not UTF-8, as a Korean
+# system of old names it: the rule compares the names it can and the bytes
+# of the rest.
+mnt="$work/$(printf '\xc4\xab\xb5\xe5')"
 loop=""
 cleanup() {
   # A driver that died leaves its mount point unreadable, but still mounted.
@@ -87,6 +90,40 @@ for run in first again; do
     fail "$run: the card holds $(card | tr '\n' ' ')"
 done
 [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
+
+# 4. Two spellings of one folder on the card: --create and --patch each
+#    refuse to write over their input through the other.
+card >/dev/null; rm -rf "${mnt:?}"/*
+mkdir "$mnt/sub"
+cp "$work/demo.gba" "$mnt/sub/x.gba"
+cp "$work/demo.gba" "$mnt/sub/game.gba"
+printf 'CPF#\x00\x10\x00\x00#EOF' > "$mnt/sub/$output_name"
+set +e
+"$patcher" --create "$mnt/sub/x.gba" "$work/ref.gba" -o "$mnt/SUB/x.gba" >/dev/null 2>&1
+status_create=$?
+"$patcher" --patch "$mnt/sub/$output_name" "$mnt/SUB/game.gba" >/dev/null 2>&1
+status_patch=$?
+set -e
+[ "$status_create" -eq 3 ] || fail "--create over its input by another spelling: exit $status_create"
+cmp -s "$work/demo.gba" "$mnt/sub/x.gba" || fail "--create replaced its input"
+[ "$status_patch" -eq 3 ] || fail "--patch over itself by another spelling: exit $status_patch"
+[ "$(stat -c %s "$mnt/sub/$output_name")" -eq 12 ] || fail "--patch replaced the patch file"
+
+# 5. Where ICU cannot be loaded (another file of its name first on the
+#    library path), the program does not start, and the dump stays.
+card >/dev/null; rm -rf "${mnt:?}"/*
+cp "$work/demo.gba" "$mnt/모라비네 (K) [V0.9].GBA"
+icu=$(ldd "$patcher" | awk '/libicuuc/ {print $1}')
+[ -n "$icu" ] || fail "the program does not link ICU"
+mkdir "$work/broken"
+: > "$work/broken/$icu"
+set +e
+LD_LIBRARY_PATH="$work/broken" "$patcher" "$mnt/모라비네 (K) [V0.9].GBA" >/dev/null 2>&1
+status=$?
+set -e
+[ "$status" -ne 0 ] || fail "started without ICU and reported success"
+cmp -s "$work/demo.gba" "$mnt/모라비네 (K) [V0.9].GBA" || fail "without ICU the dump was changed"
+[ "$(card)" = "모라비네 (K) [V0.9].GBA" ] || fail "without ICU: left $(ls -A "$mnt")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "exFAT through FUSE: all cases hold"

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -253,6 +254,51 @@ TEST_F(CreatePatchFileTest, FailuresNameTheFileAndLeaveAnEarlierPatchAlone) {
     std::vector<std::string> after = testing::ListDir(dir_.path());
     // Whatever the arrangement removed, nothing was added.
     EXPECT_TRUE(std::includes(before.begin(), before.end(), after.begin(), after.end()));
+  }
+}
+
+TEST_F(CreatePatchFileTest, InputsWhoseSizeSaysNothingOfTheirBytesAreRefused) {
+  // The size is what the patch describes; an input read as more bytes than
+  // its size said would give a patch that does not remake it.
+  struct Case {
+    const char* name;
+    std::function<std::string()> arrange;  // gives the modified file's path
+    FileFault fault;
+  };
+  const Case cases[] = {
+#ifndef _WIN32
+      {"a kernel file that says it is empty", [] { return std::string("/proc/version"); },
+       FileFault::kPseudoFileSystem},
+#endif
+      {"a file that grows while it is read",
+       [this] {
+         auto grown = std::make_shared<bool>(false);
+         platform::SetFaultHookForTesting(
+             [this, grown](std::string_view operation, const std::string& path) {
+               if (operation == "read" && path == modified_path() && !*grown) {
+                 *grown = true;
+                 Bytes longer = modified_;
+                 longer.push_back(9);
+                 testing::WriteFile(modified_path(), longer);
+               }
+               return 0;
+             });
+         return modified_path();
+       },
+       FileFault::kReadBeyondEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string modified = c.arrange();
+    try {
+      CreatePatchFile(original_path(), modified, patch_path(), progress_, messages_);
+      ADD_FAILURE() << "made a patch";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.path(), modified);
+      EXPECT_EQ(error.fault(), c.fault);
+    }
+    platform::SetFaultHookForTesting({});
+    EXPECT_FALSE(testing::Exists(patch_path()));
   }
 }
 
