@@ -302,5 +302,26 @@ TEST_F(CreatePatchFileTest, InputsWhoseSizeSaysNothingOfTheirBytesAreRefused) {
   }
 }
 
+TEST_F(CreatePatchFileTest, ANameAsLongAsTheDiskTakesIsMadeAndReplaced) {
+  // The staging file's name has a length of its own, so no destination name
+  // is too long to stage, on disks with unnamed files and without.
+  const std::string path = dir_ / (std::string(246, 'p') + ".cpf");
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed staging file" : "hidden staging file");
+    if (!unnamed) {
+      platform::SetFaultHookForTesting([](std::string_view operation, const std::string&) {
+        return operation == "create-unnamed" ? EOPNOTSUPP : 0;
+      });
+    }
+    for (int run = 0; run < 2; ++run) {  // made, then replaced
+      CreatePatchResult result = Create(path);
+      EXPECT_EQ(result.refusal, CreatePatchRefusal::kNone);
+      EXPECT_EQ(testing::ReadFile(path), result.patch);
+    }
+    EXPECT_EQ(testing::ListDir(dir_.path()).size(), 3u);
+    fs::remove(PathOf(path));
+  }
+}
+
 }  // namespace
 }  // namespace orbent
