@@ -309,9 +309,10 @@ TEST_F(CreatePatchFileTest, ANameAsLongAsTheDiskTakesIsMadeAndReplaced) {
   for (bool unnamed : {true, false}) {
     SCOPED_TRACE(unnamed ? "unnamed staging file" : "hidden staging file");
     if (!unnamed) {
-      platform::SetFaultHookForTesting([](std::string_view operation, const std::string&) {
-        return operation == "create-unnamed" ? EOPNOTSUPP : 0;
-      });
+      platform::SetFaultHookForTesting(
+          [](std::string_view operation, const std::string&) {
+            return operation == "create-unnamed" ? EOPNOTSUPP : 0;
+          });
     }
     for (int run = 0; run < 2; ++run) {  // made, then replaced
       CreatePatchResult result = Create(path);

@@ -140,7 +140,8 @@ class DeepFolder {
     while (path_.size() < length) {
       const std::string name(200, 'd');
       ::mkdirat(fds_.back(), name.c_str(), 0700);
-      fds_.push_back(::openat(fds_.back(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      fds_.push_back(
+          ::openat(fds_.back(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
       path_ += "/" + name;
     }
     path_ += "/";
@@ -159,7 +160,8 @@ class DeepFolder {
   void Write(const std::string& name, const Bytes& bytes) {
     int fd = ::openat(fds_.back(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
     ::close(fd);
     names_.push_back(name);
   }
@@ -192,14 +194,16 @@ TEST_F(OutputClashTest, PathsPastTheSystemsLimitAreCheckedAndPatched) {
   // The dump kept under the output's name, chosen through a link.
   deep.Write(kPatchedName, rom_);
   deep.Link("r.gba", kPatchedName);
-  PatchJobResult refused = RunPatchJobDetailed(deep.path() + "r.gba", progress_, messages_);
+  PatchJobResult refused =
+      RunPatchJobDetailed(deep.path() + "r.gba", progress_, messages_);
   EXPECT_EQ(refused.refusal, Refusal::kRomIsOutput);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{kRomIsOutputFileMessage});
   EXPECT_EQ(deep.Read(kPatchedName), rom_);
 
   // A ROM of its own there is patched.
   deep.Write("own.gba", rom_);
-  PatchJobResult patched = RunPatchJobDetailed(deep.path() + "own.gba", progress_, messages_);
+  PatchJobResult patched =
+      RunPatchJobDetailed(deep.path() + "own.gba", progress_, messages_);
   EXPECT_EQ(patched.outcome, PatchJobOutcome::Finished);
   EXPECT_EQ(deep.Read(kPatchedName).size(), 12'582'912u);
   EXPECT_EQ(deep.Read("own.gba"), rom_);

@@ -145,8 +145,7 @@ TEST_F(ReclaimTest, WhatAKilledJobLeftGoesWithTheNextJob) {
     ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.report;
     std::vector<std::string> left = TempFolders();
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(testing::ListDir(tmp_ / left[0]),
-              JobFolderNames());
+    EXPECT_EQ(testing::ListDir(tmp_ / left[0]), JobFolderNames());
     EXPECT_EQ(LeftBesideRom().size(), road.hidden_name ? 1u : 0u);
 
     RunJob();
@@ -177,8 +176,7 @@ TEST_F(ReclaimTest, ALiveJobKeepsItsFilesWhileAnotherJobRuns) {
 
     RunJob();
     EXPECT_EQ(TempFolders(), held_folders);
-    EXPECT_EQ(testing::ListDir(tmp_ / held_folders[0]),
-              JobFolderNames());
+    EXPECT_EQ(testing::ListDir(tmp_ / held_folders[0]), JobFolderNames());
     EXPECT_EQ(LeftBesideRom(), held_beside_rom);
 
     gate.Open();

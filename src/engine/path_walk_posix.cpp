@@ -68,7 +68,8 @@ std::string LinkTarget(int dirfd, const std::string& name, const std::string& pa
 }  // namespace
 
 int OpenDirectoryPath(const std::string& path) {
-  if (path.size() < PATH_MAX) return ::open(path.empty() ? "." : path.c_str(), kFolderFlags);
+  if (path.size() < PATH_MAX)
+    return ::open(path.empty() ? "." : path.c_str(), kFolderFlags);
   Fd folder;
   int dirfd = AT_FDCWD;
   size_t begin = 0;

@@ -158,7 +158,8 @@ void WriteNewFile(const std::string& path, std::span<const uint8_t> bytes);
 // a live job holds it locked. A leftover directory without it is not this
 // program's to remove.
 inline constexpr std::string_view kJobMarkerName = "orbent-patcher.job";
-inline constexpr std::string_view kJobMarkerText = "Orbent Patcher: a patch job's folder\n";
+inline constexpr std::string_view kJobMarkerText =
+    "Orbent Patcher: a patch job's folder\n";
 
 // A private directory (owner only, unique name) under the temporary
 // directory. It and the files named through FilePath are removed when the

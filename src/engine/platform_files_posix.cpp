@@ -21,9 +21,9 @@
 #include "cleanup_registry_posix.h"
 #include "fault_injection.h"
 #include "job_lock_posix.h"
-#include "path_walk_posix.h"
 #include "orbent/errors.h"
 #include "orbent/patch_store.h"
+#include "path_walk_posix.h"
 #include "platform_files.h"
 #include "posix_fd.h"
 
@@ -219,7 +219,8 @@ ReadOnlyFile ReadOnlyFile::Open(const std::string& path) {
   // waiting, so a FIFO swapped in meanwhile cannot hang us; then make sure of
   // what was opened.
   struct stat st;
-  if (::fstatat(folder.get(), name, &st, 0) != 0) ThrowErrno(FileAction::kOpen, path, errno);
+  if (::fstatat(folder.get(), name, &st, 0) != 0)
+    ThrowErrno(FileAction::kOpen, path, errno);
   if (!S_ISREG(st.st_mode))
     throw IoError(FileAction::kOpen, path, FileFault::kNotRegularFile);
   int raw;

@@ -552,7 +552,8 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   if (!handle.valid()) {
     DWORD error = ::GetLastError();
     // Nothing there, or a link that leads nowhere: no file to be.
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return std::nullopt;
     ThrowWindowsError(FileAction::kOpen, path, error);
   }
   BY_HANDLE_FILE_INFORMATION info;

@@ -89,8 +89,8 @@ bool HoldsMarkerText(int marker) {
 void ReclaimFolder(int base_fd, const std::string& name) {
   Fd folder(LockIfAbandoned(base_fd, name, true));
   if (folder.get() < 0) return;
-  const std::vector<std::string> inside =
-      NamesIn(folder.get(), [](std::string_view entry) { return entry != "." && entry != ".."; });
+  const std::vector<std::string> inside = NamesIn(
+      folder.get(), [](std::string_view entry) { return entry != "." && entry != ".."; });
   if (std::find(inside.begin(), inside.end(), kJobMarkerName) == inside.end() ||
       !std::all_of(inside.begin(), inside.end(), IsJobFile)) {
     return;

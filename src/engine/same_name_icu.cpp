@@ -58,11 +58,11 @@ std::optional<std::u16string> CaselessForm(std::string_view name) {
       });
   if (!text) return std::nullopt;
   auto normalized = [&](const std::u16string& in) {
-    return Filled(in.size() * 2 + 1,
-                  [&](UChar* out, int32_t capacity, UErrorCode* error) {
-                    return unorm2_normalize(nfd, in.data(), static_cast<int32_t>(in.size()),
-                                            out, capacity, error);
-                  });
+    return Filled(
+        in.size() * 2 + 1, [&](UChar* out, int32_t capacity, UErrorCode* error) {
+          return unorm2_normalize(nfd, in.data(), static_cast<int32_t>(in.size()), out,
+                                  capacity, error);
+        });
   };
   std::optional<std::u16string> decomposed = normalized(*text);
   if (!decomposed) return std::nullopt;

@@ -41,8 +41,9 @@ std::optional<bool> NamesMayBeOneFile(std::string_view a, std::string_view b) {
   std::optional<std::wstring> nfd_a = Decomposed(*wide_a);
   std::optional<std::wstring> nfd_b = Decomposed(*wide_b);
   if (!nfd_a || !nfd_b) return std::nullopt;
-  int order = ::CompareStringOrdinal(nfd_a->data(), static_cast<int>(nfd_a->size()),
-                                     nfd_b->data(), static_cast<int>(nfd_b->size()), TRUE);
+  int order =
+      ::CompareStringOrdinal(nfd_a->data(), static_cast<int>(nfd_a->size()),
+                             nfd_b->data(), static_cast<int>(nfd_b->size()), TRUE);
   if (order == 0) return std::nullopt;  // the call failed
   return order == CSTR_EQUAL;
 }
