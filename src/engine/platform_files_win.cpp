@@ -566,7 +566,10 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 namespace {
 
 // The names of the file or folder at `wide` as the system resolves it, every
-// link and junction followed; nothing when there is none.
+// link and junction followed: its volume's serial number, then its path on
+// that volume; nothing when there is none. The path comes from the open
+// handle, which no length limits (the final path name's call is limited to
+// MAX_PATH under Wine).
 std::optional<std::vector<std::string>> FinalNames(const std::wstring& wide,
                                                    const std::string& path) {
   Handle handle(OpenForAttributes(wide));
@@ -575,21 +578,29 @@ std::optional<std::vector<std::string>> FinalNames(const std::wstring& wide,
     if (error == ERROR_FILE_NOT_FOUND) return std::nullopt;
     ThrowWindowsError(FileAction::kOpen, path, error);
   }
-  DWORD needed =
-      ::GetFinalPathNameByHandleW(handle.get(), nullptr, 0, FILE_NAME_NORMALIZED);
-  if (needed == 0) ThrowLastError(FileAction::kOpen, path);
-  std::wstring resolved(needed, L'\0');
-  DWORD length = ::GetFinalPathNameByHandleW(handle.get(), resolved.data(), needed,
-                                             FILE_NAME_NORMALIZED);
-  if (length == 0 || length >= needed) ThrowLastError(FileAction::kOpen, path);
-  resolved.resize(length);
-  std::vector<std::string> names;
-  size_t begin = StartsWith(resolved, L"\\\\?\\") ? 4 : 0;
-  while (begin < resolved.size()) {
-    size_t end = std::min(resolved.find(L'\\', begin), resolved.size());
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(handle.get(), &info)) {
+    ThrowLastError(FileAction::kOpen, path);
+  }
+  // Room for the longest path Windows has: 32,767 units.
+  std::vector<uint8_t> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+  auto* name_info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+  if (!::GetFileInformationByHandleEx(handle.get(), FileNameInfo, name_info,
+                                      static_cast<DWORD>(buffer.size()))) {
+    ThrowLastError(FileAction::kOpen, path);
+  }
+  std::wstring on_volume(name_info->FileName,
+                         name_info->FileNameLength / sizeof(wchar_t));
+  char volume[32];
+  std::snprintf(volume, sizeof volume, "volume %08lx",
+                static_cast<unsigned long>(info.dwVolumeSerialNumber));
+  std::vector<std::string> names{volume};
+  size_t begin = 0;
+  while (begin < on_volume.size()) {
+    size_t end = std::min(on_volume.find(L'\\', begin), on_volume.size());
     if (end > begin) {
       // A name that is not valid UTF-16 cannot be compared: say so.
-      std::optional<std::string> name = Utf16ToUtf8(resolved.substr(begin, end - begin));
+      std::optional<std::string> name = Utf16ToUtf8(on_volume.substr(begin, end - begin));
       if (!name) ThrowWindowsError(FileAction::kOpen, path, ERROR_INVALID_NAME);
       names.push_back(std::move(*name));
     }
