@@ -268,8 +268,7 @@ bool IsThereForGood(const std::string& path) {
 const std::string kMarkerName = "orbent-patcher.job";
 
 bool IsStagingName(const std::string& name) {
-  std::string prefix = "." + std::string(PatchedRomFileName) + ".";
-  return name.starts_with(prefix) && name.ends_with(".part");
+  return name.starts_with(".orbent-") && name.ends_with(".part");
 }
 
 TEST_F(WindowsJobTest, AnEndedJobLeavesNothingBesideTheRomAndTheNextRunClearsTheRest) {
@@ -502,6 +501,79 @@ TEST_F(WindowsJobTest, AnotherUsersLeftoverIsNeverTouched) {
             PatchJobOutcome::Finished);
   EXPECT_EQ(testing::ListDir(tmp_.path()), left);
   EXPECT_EQ(testing::ListDir(directory), std::vector<std::string>{kMarkerName});
+}
+
+// The staging file's name while `file` lives: the one name in `dir` that
+// starts with a dot.
+std::string StagingNameIn(const std::string& dir) {
+  std::vector<std::string> names = testing::ListDir(dir);
+  auto staging = std::find_if(names.begin(), names.end(),
+                              [](const std::string& name) { return name[0] == '.'; });
+  return staging == names.end() ? std::string() : *staging;
+}
+
+TEST(WindowsFileTest, TheLongestNamesAreWrittenReplacedAndTheirLeftoversReclaimed) {
+  // NTFS takes names of up to 255 UTF-16 units; Wine, which runs this suite,
+  // as many bytes, so ASCII shows the longest both take.
+  const struct {
+    const char* name;
+    std::string file_name;
+  } cases[] = {
+      {"250 letters", std::string(246, 'a') + ".cpf"},
+      {"255 letters", std::string(251, 'b') + ".cpf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir dir;
+    const std::string destination = dir / c.file_name;
+    std::string staging;
+    {
+      platform::AtomicFile first(destination);
+      staging = StagingNameIn(dir.path());
+      first.WriteAt(0, Bytes{1, 2, 3});
+      first.Commit();
+    }
+    ASSERT_EQ(testing::ReadFile(destination), (Bytes{1, 2, 3}));
+
+    // What a power cut leaves for this destination: the staging name with
+    // another process's id. Beside it, names that only look like one.
+    const size_t id_at =
+        staging.rfind('.', staging.size() - std::string(".part").size() - 1);
+    ASSERT_NE(id_at, std::string::npos) << staging;
+    const std::string prefix = staging.substr(0, id_at + 1);
+    const std::string other_id = std::to_string(::GetCurrentProcessId() + 1);
+    const std::vector<std::string> stale = {prefix + other_id + ".part",
+                                            prefix + "7.part"};
+    const std::vector<std::string> look_alikes = {
+        prefix + "0" + other_id + ".part",                 // a leading zero
+        prefix + other_id + "a.part",                      // not a number
+        prefix + ".part",                                  // no number
+        prefix + "4294967296.part",                        // more than a process id holds
+        prefix + other_id + ".part.txt",                   // a name of the user's
+        ".orbent-0123456789abcdef." + other_id + ".part",  // another destination's
+        prefix.substr(1) + other_id + ".part",             // no dot
+    };
+    for (const std::string& name : stale) testing::WriteFile(dir / name, {7});
+    for (const std::string& name : look_alikes) testing::WriteFile(dir / name, {8});
+    // A folder of the very shape is no file of ours either.
+    const std::string folder = prefix + "8.part";
+    ASSERT_TRUE(::CreateDirectoryW(Wide(dir / folder).c_str(), nullptr));
+
+    {
+      platform::AtomicFile second(destination);
+      second.WriteAt(0, Bytes{4, 5});
+      second.Commit();
+    }
+    EXPECT_EQ(testing::ReadFile(destination), (Bytes{4, 5}));
+    std::vector<std::string> expected = look_alikes;
+    expected.push_back(folder);
+    expected.push_back(c.file_name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(testing::ListDir(dir.path()), expected);
+    for (const std::string& name : look_alikes) {
+      EXPECT_EQ(testing::ReadFile(dir / name), Bytes{8}) << name;
+    }
+  }
 }
 
 // Sets %TMP% to any UTF-16, even text that is not valid, for one scope.

@@ -321,26 +321,83 @@ std::vector<std::pair<std::wstring, DWORD>> Entries(const std::wstring& pattern)
   return entries;
 }
 
-// Staging files of earlier runs that the machine's crash or power loss
-// left beside the destination (the delete disposition does not survive
-// those): `.<name>.<digits>.part`, open by no one.
+// The staging file's name. It must fit in a name however long the
+// destination's is (NTFS takes 255 UTF-16 units, and a name of that length is
+// a valid destination), so it holds a hash of the destination's name rather
+// than the name: ".orbent-<16 hex digits>.<process id>.part", at most 40
+// units. The hash is of the name in capitals, as Windows finds a name
+// whatever its case, so that a later run for the same destination finds the
+// staging files an earlier one left, however the user spelled it.
+constexpr std::wstring_view kStagingPrefix = L".orbent-";
+constexpr std::wstring_view kStagingSuffix = L".part";
+constexpr size_t kStagingHashDigits = 16;
+// A DWORD in decimal.
+constexpr size_t kLongestProcessId = 10;
+
+std::wstring StagingHash(const std::wstring& base_name) {
+  std::wstring folded = base_name;
+  if (!folded.empty()) {
+    ::CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+  }
+  // 64-bit FNV-1a over the UTF-16 units: fixed, so every version of this
+  // program names the staging files of a destination alike.
+  uint64_t hash = 14695981039346656037ULL;
+  for (wchar_t unit : folded) {
+    hash = (hash ^ static_cast<uint16_t>(unit)) * 1099511628211ULL;
+  }
+  static constexpr wchar_t kHex[] = L"0123456789abcdef";
+  std::wstring text(kStagingHashDigits, L'0');
+  for (size_t i = kStagingHashDigits; i-- > 0; hash >>= 4) text[i] = kHex[hash & 15];
+  return text;
+}
+
+std::wstring StagingName(const std::wstring& base_name, DWORD process_id) {
+  return std::wstring(kStagingPrefix) + StagingHash(base_name) + L"." +
+         std::to_wstring(process_id) + std::wstring(kStagingSuffix);
+}
+
+// Whether `text` is a process id as StagingName writes it: decimal digits,
+// no leading zero, no more than a DWORD holds.
+bool IsProcessIdText(std::wstring_view text) {
+  if (text.empty() || text.size() > kLongestProcessId || text[0] == L'0') return false;
+  if (!std::all_of(text.begin(), text.end(),
+                   [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
+    return false;
+  }
+  return std::stoull(std::wstring(text)) <= 0xFFFFFFFFull;
+}
+
+// Whether `name` is exactly `prefix`, a process id and the suffix.
+bool IsStagingNameWith(const std::wstring& name, const std::wstring& prefix) {
+  if (name.size() <= prefix.size() + kStagingSuffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(kStagingSuffix)) {
+    return false;
+  }
+  return IsProcessIdText(std::wstring_view(name).substr(
+      prefix.size(), name.size() - prefix.size() - kStagingSuffix.size()));
+}
+
+// Removes the staging files of earlier runs that the machine's crash or
+// power loss left beside the destination (the delete disposition does not
+// survive those): those of exactly StagingName's shape for this destination,
+// and those of earlier versions, `.<name>.<process id>.part`, when open by
+// no one. Links, folders and names of any other shape stay.
 void RemoveStaleStagingFiles(const std::wstring& directory,
                              const std::wstring& base_name) {
-  const std::wstring prefix = L"." + base_name + L".";
-  const std::wstring suffix = L".part";
-  for (const auto& [name, attributes] : Entries(directory + prefix + L"*" + suffix)) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
-        !name.ends_with(suffix)) {
-      continue;
+  const std::wstring prefixes[] = {
+      std::wstring(kStagingPrefix) + StagingHash(base_name) + L".",
+      L"." + base_name + L".",
+  };
+  for (const std::wstring& prefix : prefixes) {
+    // A pattern longer than a name can be finds nothing, as nothing is there.
+    for (const auto& [name, attributes] :
+         Entries(directory + prefix + L"*" + std::wstring(kStagingSuffix))) {
+      if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+          !IsStagingNameWith(name, prefix)) {
+        continue;
+      }
+      Handle stale(OpenAlone(directory + name, OPEN_EXISTING, true));
     }
-    std::wstring_view middle(name.data() + prefix.size(),
-                             name.size() - prefix.size() - suffix.size());
-    if (!std::all_of(middle.begin(), middle.end(),
-                     [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
-      continue;
-    }
-    Handle stale(OpenAlone(directory + name, OPEN_EXISTING, true));
   }
 }
 
@@ -812,8 +869,7 @@ AtomicFile::AtomicFile(std::string destination)
   std::wstring wide_directory = WideDirectoryOf(s.destination);
   std::wstring base_name = s.destination.substr(wide_directory.size());
   RemoveStaleStagingFiles(wide_directory, base_name);
-  std::wstring staging = wide_directory + L"." + base_name + L"." +
-                         std::to_wstring(::GetCurrentProcessId()) + L".part";
+  std::wstring staging = wide_directory + StagingName(base_name, ::GetCurrentProcessId());
   for (int attempt = 0; attempt < 2; ++attempt) {
     HANDLE handle = ::CreateFileW(
         staging.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
