@@ -442,6 +442,7 @@ std::optional<std::vector<std::pair<std::wstring, DWORD>>> AllEntries(
   // A directory that is not a drive's root lists "." at least.
   HANDLE search = ::FindFirstFileExW((directory + L"*").c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   do {
     std::wstring name = found.cFileName;
     if (name != L"." && name != L"..") entries.emplace_back(name, found.dwFileAttributes);
