@@ -46,19 +46,22 @@ struct RunResult {
 // What a build with the generated stand-in patch prints before it patches.
 const std::string kStandInWarning = std::string("orbent-patch: ") + kStandInNotice + "\n";
 
-// Runs orbent-patch with `args`; `in_child` runs in the child just before the
-// program starts (to set limits or the user; POSIX only).
-RunResult RunCli(const std::vector<std::string>& args, const testing::ScratchDir& scratch,
-                 const std::function<void()>& in_child = {},
-                 const std::string& exe_path = ORBENT_PATCH_EXE) {
-  testing::ProgramResult run =
-      testing::RunProgram(exe_path, args, scratch.path(), in_child);
+RunResult WithoutStandInWarning(const testing::ProgramResult& run) {
   RunResult result{run.exit_code, run.out, run.err};
   if (result.err.starts_with(kStandInWarning)) {
     result.err.erase(0, kStandInWarning.size());
     result.warned_of_stand_in = true;
   }
   return result;
+}
+
+// Runs orbent-patch with `args`; `in_child` runs in the child just before the
+// program starts (to set limits or the user; POSIX only).
+RunResult RunCli(const std::vector<std::string>& args, const testing::ScratchDir& scratch,
+                 const std::function<void()>& in_child = {},
+                 const std::string& exe_path = ORBENT_PATCH_EXE) {
+  return WithoutStandInWarning(
+      testing::RunProgram(exe_path, args, scratch.path(), in_child));
 }
 
 #ifndef _WIN32
@@ -577,6 +580,53 @@ TEST_F(CliTest, MessagesThatCannotBeWritten) {
   }
 #endif
 }
+
+#ifdef _WIN32
+TEST_F(CliTest, StreamsMissingOrUnreadLeaveTheJobsStatus) {
+  // As on Linux: a stream that the program was started without takes NUL,
+  // and a reader that went away is no failure; the job decides the status.
+  using testing::ChildStream;
+  const std::string patched = "패치 성공\n" + output() + "\n";
+  struct Case {
+    const char* name;
+    testing::ChildStreams streams;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"no standard handles",
+       {ChildStream::kMissing, ChildStream::kMissing, ChildStream::kMissing, false},
+       ""},
+      {"no standard handles and no console",
+       {ChildStream::kMissing, ChildStream::kMissing, ChildStream::kMissing, true},
+       ""},
+      {"stdout missing", {ChildStream::kFile, ChildStream::kMissing}, ""},
+      {"stderr missing",
+       {ChildStream::kFile, ChildStream::kFile, ChildStream::kMissing},
+       patched},
+      {"stdout's reader went away", {ChildStream::kFile, ChildStream::kGoneReader}, ""},
+      {"stderr's reader went away",
+       {ChildStream::kFile, ChildStream::kFile, ChildStream::kGoneReader},
+       patched},
+  };
+  const Bytes expected =
+      testing::ApplyByHand(testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE),
+                           testing::ReadFile(dir_ / "demo.gba"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(testing::PathOf(output()));
+    RunResult r = WithoutStandInWarning(testing::RunProgramWithStreams(
+        ORBENT_PATCH_EXE, {dir_ / "demo.gba"}, io_.path(), c.streams));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(testing::ReadFile(output()) == expected);
+    EXPECT_EQ(
+        testing::ListDir(dir_.path()),
+        (std::vector<std::string>{"demo.gba", "other.gba", "모라비네 (K) [v0.9].gba"}));
+    EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+  }
+}
+#endif
 
 TEST_F(CliTest, ReadOnlyEarlierOutputIsLeftAloneWithAnAccessError) {
   testing::WriteFile(output(), {1, 2, 3});

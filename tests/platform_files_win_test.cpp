@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -262,9 +263,12 @@ bool IsThereForGood(const std::string& path) {
   return true;
 }
 
+// What a job's private directory holds besides the patch file, for as long
+// as the directory lives, and after a job that was ended from outside.
+const std::string kMarkerName = "orbent-patcher.job";
+
 bool IsStagingName(const std::string& name) {
-  std::string prefix = "." + std::string(PatchedRomFileName) + ".";
-  return name.starts_with(prefix) && name.ends_with(".part");
+  return name.starts_with(".orbent-") && name.ends_with(".part");
 }
 
 TEST_F(WindowsJobTest, AnEndedJobLeavesNothingBesideTheRomAndTheNextRunClearsTheRest) {
@@ -289,7 +293,7 @@ TEST_F(WindowsJobTest, AnEndedJobLeavesNothingBesideTheRomAndTheNextRunClearsThe
       ASSERT_EQ(directories.size(), 1u);
       std::string directory = tmp_ / directories[0] + "\\";
       EXPECT_EQ(testing::ListDir(directory),
-                (std::vector<std::string>{"lock", std::string(PatchTempFileName)}));
+                (std::vector<std::string>{std::string(PatchTempFileName), kMarkerName}));
       // The job can still read its patch file by name.
       platform::ReadOnlyFile patch =
           platform::ReadOnlyFile::Open(directory + std::string(PatchTempFileName));
@@ -299,10 +303,12 @@ TEST_F(WindowsJobTest, AnEndedJobLeavesNothingBesideTheRomAndTheNextRunClearsThe
       EXPECT_EQ(job.child().Wait(), 99);
     }
     EXPECT_EQ(testing::ListDir(work_.path()), std::vector<std::string>{"롬.gba"});
-    // A directory cannot go by itself; what was in it has.
+    // A directory cannot go by itself, nor its marker, which tells the next
+    // run whose it is; the patch file has gone.
     for (const std::string& directory : testing::ListDir(tmp_.path())) {
       EXPECT_EQ(directory.rfind("orbent-patcher-", 0), 0u) << directory;
-      EXPECT_EQ(testing::ListDir(tmp_ / directory), std::vector<std::string>{});
+      EXPECT_EQ(testing::ListDir(tmp_ / directory),
+                std::vector<std::string>{kMarkerName});
     }
   }
   ASSERT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
@@ -326,12 +332,12 @@ TEST_F(WindowsJobTest, ARunNeverTakesTheFilesOfAJobStillRunning) {
             PatchJobOutcome::Finished);
   EXPECT_EQ(testing::ListDir(tmp_.path()), other_directory);
   EXPECT_EQ(testing::ListDir(tmp_ / other_directory[0]),
-            (std::vector<std::string>{"lock", std::string(PatchTempFileName)}));
+            (std::vector<std::string>{std::string(PatchTempFileName), kMarkerName}));
   EXPECT_EQ(testing::ListDir(work_.path()),
             (std::vector<std::string>{other_staging[0], "롬.gba",
                                       std::string(PatchedRomFileName)}));
   for (const std::string& path :
-       {tmp_ / other_directory[0] + "\\lock",
+       {tmp_ / other_directory[0] + "\\" + kMarkerName,
         tmp_ / other_directory[0] + "\\" + std::string(PatchTempFileName),
         work_ / other_staging[0]}) {
     EXPECT_TRUE(IsThereForGood(path)) << path;
@@ -346,52 +352,228 @@ TEST_F(WindowsJobTest, ARunNeverTakesTheFilesOfAJobStillRunning) {
 }
 
 TEST_F(WindowsJobTest, LeftoversOfEarlierRunsGoAndNothingElse) {
-  // What a power cut leaves, or a version of this program that could not
-  // clean up after itself: a patch file in a directory without a lock, one
-  // whose lock no one holds, and a staging file beside the ROM.
-  const std::string staging_prefix = "." + std::string(PatchedRomFileName) + ".";
-  auto make = [](const std::string& path) { testing::WriteFile(path, {1}); };
-  auto make_directory = [](const std::string& path) {
-    ASSERT_TRUE(::CreateDirectoryW(Wide(path).c_str(), nullptr)) << path;
+  // What a job ended from outside leaves: its directory with the marker.
+  // The cases below copy that marker, so they hold what a job writes.
+  {
+    JobInAnotherProcess ended(rom_path(), "wait");
+    ASSERT_TRUE(ended.reached_first_write());
+    ended.child().Terminate();
+  }
+  std::vector<std::string> ended_directory = testing::ListDir(tmp_.path());
+  ASSERT_EQ(ended_directory.size(), 1u);
+  const Bytes marker = testing::ReadFile(tmp_ / ended_directory[0] + "\\" + kMarkerName);
+  const std::string patch_name(PatchTempFileName);
+
+  struct Leftover {
+    const char* what;
+    std::string name;
+    std::vector<std::string> files;  // the marker holds a job's text, the rest a byte
+    bool removed;
   };
-  make_directory(tmp_ / "orbent-patcher-0123456789ab");
-  make(tmp_ / "orbent-patcher-0123456789ab\\marlock0.9.cpf");
-  make_directory(tmp_ / "orbent-patcher-Ab12Cd");
-  make(tmp_ / "orbent-patcher-Ab12Cd\\lock");
-  make(tmp_ / "orbent-patcher-Ab12Cd\\marlock0.9.cpf");
-  make(work_ / (staging_prefix + "4242.part"));
-  // What is someone else's, or still in use.
-  make_directory(tmp_ / "orbent-patcher-live00");
-  make(tmp_ / "orbent-patcher-live00\\lock");
-  make(tmp_ / "orbent-patcher-live00\\marlock0.9.cpf");
-  OtherProgramsHandle live_lock(tmp_ / "orbent-patcher-live00\\lock", GENERIC_READ, 0);
-  ASSERT_TRUE(live_lock.valid());
-  make_directory(tmp_ / "orbent-patcher-x");
-  make(tmp_ / "orbent-patcher-x\\marlock0.9.cpf");
-  make(tmp_ / "orbent-patcher-notes.txt");
-  make_directory(tmp_ / "other");
-  make(work_ / (staging_prefix + "4243.part"));
+  const Leftover leftovers[] = {
+      {"a job's, ended while it waited",
+       "orbent-patcher-0123456789ab",
+       {kMarkerName},
+       true},
+      {"a job's, with the patch file a power cut left",
+       "orbent-patcher-abcdef012345",
+       {kMarkerName, patch_name},
+       true},
+      // The user's, or no one can tell.
+      {"a user's folder with the prefix",
+       "orbent-patcher-mysaves",
+       {kMarkerName, patch_name, "notes.txt"},
+       false},
+      {"the unpacked program in the profile",
+       "orbent-patcher-windows",
+       {kMarkerName, "orbent-patch.exe"},
+       false},
+      {"the prefix and a job's marker alone",
+       "orbent-patcher-mysaves2",
+       {kMarkerName},
+       false},
+      {"one digit short", "orbent-patcher-0123456789a", {kMarkerName}, false},
+      {"one digit more", "orbent-patcher-0123456789abc", {kMarkerName}, false},
+      {"capital digits", "orbent-patcher-FEDCBA987654", {kMarkerName}, false},
+      {"no marker", "orbent-patcher-0123456789ac", {patch_name}, false},
+      {"nothing in it", "orbent-patcher-0123456789ad", {}, false},
+      {"an earlier version's lock",
+       "orbent-patcher-0123456789ae",
+       {"lock", patch_name},
+       false},
+      {"a job's marker and a file of the user's",
+       "orbent-patcher-0123456789b0",
+       {kMarkerName, patch_name, "notes.txt"},
+       false},
+  };
+  for (const Leftover& l : leftovers) {
+    ASSERT_TRUE(::CreateDirectoryW(Wide(tmp_ / l.name).c_str(), nullptr)) << l.name;
+    for (const std::string& file : l.files) {
+      std::string path = tmp_ / l.name + "\\";
+      testing::WriteFile(path + file, file == kMarkerName ? marker : Bytes{1});
+    }
+  }
+  // A marker of another text, a folder inside, a file named like a
+  // directory, and a live job's marker.
+  const std::string other_text = tmp_ / "orbent-patcher-0123456789af";
+  ASSERT_TRUE(::CreateDirectoryW(Wide(other_text).c_str(), nullptr));
+  testing::WriteFile(other_text + "\\" + kMarkerName, Bytes(marker.size(), 'x'));
+  const std::string with_folder = tmp_ / "orbent-patcher-0123456789b1";
+  ASSERT_TRUE(::CreateDirectoryW(Wide(with_folder).c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW(Wide(with_folder + "\\saves").c_str(), nullptr));
+  testing::WriteFile(with_folder + "\\" + kMarkerName, marker);
+  testing::WriteFile(tmp_ / "orbent-patcher-0123456789b2", marker);
+  const std::string live = tmp_ / "orbent-patcher-0123456789b3";
+  ASSERT_TRUE(::CreateDirectoryW(Wide(live).c_str(), nullptr));
+  testing::WriteFile(live + "\\" + kMarkerName, marker);
+  testing::WriteFile(live + "\\" + patch_name, {1});
+  OtherProgramsHandle live_marker(live + "\\" + kMarkerName,
+                                  GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ);
+  ASSERT_TRUE(live_marker.valid());
+
+  // What a power cut leaves beside the ROM, and what is in use or not ours.
+  const std::string staging_prefix = "." + std::string(PatchedRomFileName) + ".";
+  testing::WriteFile(work_ / (staging_prefix + "4242.part"), {1});
+  testing::WriteFile(work_ / (staging_prefix + "4243.part"), {1});
   OtherProgramsHandle live_staging(work_ / (staging_prefix + "4243.part"),
                                    GENERIC_READ | GENERIC_WRITE | DELETE,
                                    FILE_SHARE_DELETE);
   ASSERT_TRUE(live_staging.valid());
-  make(work_ / (staging_prefix + "old.part"));
+  testing::WriteFile(work_ / (staging_prefix + "old.part"), {1});
 
   ASSERT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
             PatchJobOutcome::Finished);
-  EXPECT_EQ(testing::ListDir(tmp_.path()),
-            (std::vector<std::string>{"orbent-patcher-live00", "orbent-patcher-notes.txt",
-                                      "orbent-patcher-x", "other"}));
-  EXPECT_EQ(testing::ListDir(tmp_ / "orbent-patcher-live00"),
-            (std::vector<std::string>{"lock", "marlock0.9.cpf"}));
-  EXPECT_TRUE(IsThereForGood(tmp_ / "orbent-patcher-live00\\marlock0.9.cpf"));
+  EXPECT_FALSE(testing::Exists(tmp_ / ended_directory[0])) << ended_directory[0];
+  for (const Leftover& l : leftovers) {
+    SCOPED_TRACE(l.what);
+    if (l.removed) {
+      EXPECT_FALSE(testing::Exists(tmp_ / l.name));
+      continue;
+    }
+    // Left whole: not even the patch file or the marker has gone.
+    std::vector<std::string> files = l.files;
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(testing::ListDir(tmp_ / l.name), files);
+  }
+  EXPECT_EQ(testing::ListDir(other_text), std::vector<std::string>{kMarkerName});
+  EXPECT_EQ(testing::ListDir(with_folder),
+            (std::vector<std::string>{kMarkerName, "saves"}));
+  EXPECT_EQ(testing::ReadFile(tmp_ / "orbent-patcher-0123456789b2"), marker);
+  EXPECT_EQ(testing::ListDir(live), (std::vector<std::string>{patch_name, kMarkerName}));
+  EXPECT_TRUE(IsThereForGood(live + "\\" + kMarkerName));
   EXPECT_TRUE(IsThereForGood(work_ / (staging_prefix + "4243.part")));
-  EXPECT_EQ(testing::ListDir(tmp_ / "orbent-patcher-x"),
-            (std::vector<std::string>{"marlock0.9.cpf"}));
   EXPECT_EQ(
       testing::ListDir(work_.path()),
       (std::vector<std::string>{staging_prefix + "4243.part", staging_prefix + "old.part",
                                 "롬.gba", std::string(PatchedRomFileName)}));
+}
+
+TEST_F(WindowsJobTest, AnotherUsersLeftoverIsNeverTouched) {
+  {
+    JobInAnotherProcess ended(rom_path(), "crash");
+    ASSERT_TRUE(ended.reached_first_write());
+    ASSERT_EQ(ended.child().Wait(), 99);
+  }
+  std::vector<std::string> left = testing::ListDir(tmp_.path());
+  ASSERT_EQ(left.size(), 1u);
+  const std::string directory = tmp_ / left[0];
+  // The system's, as far as the file system will say so.
+  std::vector<uint8_t> system(SECURITY_MAX_SID_SIZE);
+  DWORD size = static_cast<DWORD>(system.size());
+  ASSERT_TRUE(::CreateWellKnownSid(WinLocalSystemSid, nullptr, system.data(), &size));
+  ::SetNamedSecurityInfoW(Wide(directory).data(), SE_FILE_OBJECT,
+                          OWNER_SECURITY_INFORMATION, system.data(), nullptr, nullptr,
+                          nullptr);
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(::GetNamedSecurityInfoW(Wide(directory).c_str(), SE_FILE_OBJECT,
+                                    OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                    nullptr, &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  bool given_away = ::EqualSid(owner, system.data());
+  ::LocalFree(descriptor);
+  if (!given_away) {
+    GTEST_SKIP() << "the owner cannot be given away here: Wine keeps the user as the "
+                    "owner of every file, Windows lets only an administrator do it";
+  }
+
+  ASSERT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
+            PatchJobOutcome::Finished);
+  EXPECT_EQ(testing::ListDir(tmp_.path()), left);
+  EXPECT_EQ(testing::ListDir(directory), std::vector<std::string>{kMarkerName});
+}
+
+// The staging file's name while `file` lives: the one name in `dir` that
+// starts with a dot.
+std::string StagingNameIn(const std::string& dir) {
+  std::vector<std::string> names = testing::ListDir(dir);
+  auto staging = std::find_if(names.begin(), names.end(),
+                              [](const std::string& name) { return name[0] == '.'; });
+  return staging == names.end() ? std::string() : *staging;
+}
+
+TEST(WindowsFileTest, TheLongestNamesAreWrittenReplacedAndTheirLeftoversReclaimed) {
+  // NTFS takes names of up to 255 UTF-16 units; Wine, which runs this suite,
+  // as many bytes, so ASCII shows the longest both take.
+  const struct {
+    const char* name;
+    std::string file_name;
+  } cases[] = {
+      {"250 letters", std::string(246, 'a') + ".cpf"},
+      {"255 letters", std::string(251, 'b') + ".cpf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir dir;
+    const std::string destination = dir / c.file_name;
+    std::string staging;
+    {
+      platform::AtomicFile first(destination);
+      staging = StagingNameIn(dir.path());
+      first.WriteAt(0, Bytes{1, 2, 3});
+      first.Commit();
+    }
+    ASSERT_EQ(testing::ReadFile(destination), (Bytes{1, 2, 3}));
+
+    // What a power cut leaves for this destination: the staging name with
+    // another process's id. Beside it, names that only look like one.
+    const size_t id_at =
+        staging.rfind('.', staging.size() - std::string(".part").size() - 1);
+    ASSERT_NE(id_at, std::string::npos) << staging;
+    const std::string prefix = staging.substr(0, id_at + 1);
+    const std::string other_id = std::to_string(::GetCurrentProcessId() + 1);
+    const std::vector<std::string> stale = {prefix + other_id + ".part",
+                                            prefix + "7.part"};
+    const std::vector<std::string> look_alikes = {
+        prefix + "0" + other_id + ".part",                 // a leading zero
+        prefix + other_id + "a.part",                      // not a number
+        prefix + ".part",                                  // no number
+        prefix + "4294967296.part",                        // more than a process id holds
+        prefix + other_id + ".part.txt",                   // a name of the user's
+        ".orbent-0123456789abcdef." + other_id + ".part",  // another destination's
+        prefix.substr(1) + other_id + ".part",             // no dot
+    };
+    for (const std::string& name : stale) testing::WriteFile(dir / name, {7});
+    for (const std::string& name : look_alikes) testing::WriteFile(dir / name, {8});
+    // A folder of the very shape is no file of ours either.
+    const std::string folder = prefix + "8.part";
+    ASSERT_TRUE(::CreateDirectoryW(Wide(dir / folder).c_str(), nullptr));
+
+    {
+      platform::AtomicFile second(destination);
+      second.WriteAt(0, Bytes{4, 5});
+      second.Commit();
+    }
+    EXPECT_EQ(testing::ReadFile(destination), (Bytes{4, 5}));
+    std::vector<std::string> expected = look_alikes;
+    expected.push_back(folder);
+    expected.push_back(c.file_name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(testing::ListDir(dir.path()), expected);
+    for (const std::string& name : look_alikes) {
+      EXPECT_EQ(testing::ReadFile(dir / name), Bytes{8}) << name;
+    }
+  }
 }
 
 // Sets %TMP% to any UTF-16, even text that is not valid, for one scope.

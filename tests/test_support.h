@@ -128,6 +128,26 @@ class StartedProgram {
 };
 std::unique_ptr<StartedProgram> StartProgram(const std::string& exe,
                                              const std::vector<std::string>& args);
+
+// How RunProgramWithStreams gives a child one of its standard streams.
+enum class ChildStream {
+  kFile,        // stdin: NUL; stdout, stderr: a file read back as RunProgram does
+  kMissing,     // no handle at all, as some launchers start a program
+  kGoneReader,  // a pipe whose reading end is closed before the child starts
+};
+struct ChildStreams {
+  ChildStream in = ChildStream::kFile;
+  ChildStream out = ChildStream::kFile;
+  ChildStream err = ChildStream::kFile;
+  bool detached = false;  // started without a console (DETACHED_PROCESS)
+};
+
+// RunProgram with the child's standard streams as `streams` says; what the
+// child writes to a stream that is not a file is not kept. Windows only.
+ProgramResult RunProgramWithStreams(const std::string& exe,
+                                    const std::vector<std::string>& args,
+                                    const std::string& scratch_dir,
+                                    const ChildStreams& streams);
 #endif
 
 #ifndef _WIN32

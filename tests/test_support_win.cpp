@@ -155,11 +155,11 @@ std::string MakeNonRegularFile(const ScratchDir&) { return "NUL"; }
 
 namespace {
 
-// Starts `exe` with `args` and the given standard streams; throws when it
-// cannot be started.
+// Starts `exe` with `args` and the given standard streams (a null handle
+// for none), which are closed here; throws when it cannot be started.
 PROCESS_INFORMATION StartChild(const std::string& exe,
                                const std::vector<std::string>& args, HANDLE in,
-                               HANDLE out, HANDLE err) {
+                               HANDLE out, HANDLE err, DWORD creation_flags = 0) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -170,11 +170,12 @@ PROCESS_INFORMATION StartChild(const std::string& exe,
   std::wstring command_line = Quoted(program);
   for (const std::string& arg : args) command_line += L" " + Quoted(Wide(arg));
   PROCESS_INFORMATION process{};
-  BOOL started = ::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr,
-                                  TRUE, 0, nullptr, nullptr, &startup, &process);
-  ::CloseHandle(in);
-  ::CloseHandle(out);
-  ::CloseHandle(err);
+  BOOL started =
+      ::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                       creation_flags, nullptr, nullptr, &startup, &process);
+  for (HANDLE handle : {in, out, err}) {
+    if (handle != nullptr) ::CloseHandle(handle);
+  }
   if (!started) throw std::runtime_error("cannot start " + exe);
   ::CloseHandle(process.hThread);
   return process;
@@ -200,6 +201,63 @@ ProgramResult RunProgram(const std::string& exe, const std::vector<std::string>&
   ProgramResult result{static_cast<int>(exit_code), Slurp(out_path), Slurp(err_path)};
   fs::remove(PathOf(out_path));
   fs::remove(PathOf(err_path));
+  return result;
+}
+
+namespace {
+
+// The writing end of a pipe that no one reads: its reading end is closed.
+HANDLE PipeWithoutReader() {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE reader = nullptr;
+  HANDLE writer = nullptr;
+  if (!::CreatePipe(&reader, &writer, &inherit, 0)) {
+    throw std::runtime_error("cannot make a pipe");
+  }
+  ::CloseHandle(reader);
+  return writer;
+}
+
+HANDLE ChildHandle(ChildStream stream, const std::wstring& file, DWORD access,
+                   DWORD disposition) {
+  switch (stream) {
+    case ChildStream::kFile:
+      return OpenForChild(file, access, disposition);
+    case ChildStream::kMissing:
+      return nullptr;
+    case ChildStream::kGoneReader:
+      return PipeWithoutReader();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ProgramResult RunProgramWithStreams(const std::string& exe,
+                                    const std::vector<std::string>& args,
+                                    const std::string& scratch_dir,
+                                    const ChildStreams& streams) {
+  std::string out_path = scratch_dir + "stdout.txt";
+  std::string err_path = scratch_dir + "stderr.txt";
+  HANDLE in = ChildHandle(streams.in, L"NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = ChildHandle(streams.out, Wide(out_path), GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = ChildHandle(streams.err, Wide(err_path), GENERIC_WRITE, CREATE_ALWAYS);
+  PROCESS_INFORMATION process =
+      StartChild(exe, args, in, out, err, streams.detached ? DETACHED_PROCESS : 0);
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exit_code = 0;
+  ::GetExitCodeProcess(process.hProcess, &exit_code);
+  ::CloseHandle(process.hProcess);
+
+  ProgramResult result{static_cast<int>(exit_code), "", ""};
+  if (streams.out == ChildStream::kFile) {
+    result.out = Slurp(out_path);
+    fs::remove(PathOf(out_path));
+  }
+  if (streams.err == ChildStream::kFile) {
+    result.err = Slurp(err_path);
+    fs::remove(PathOf(err_path));
+  }
   return result;
 }
 

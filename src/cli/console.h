@@ -27,7 +27,8 @@ bool IsTerminal(std::FILE* stream);
 // Writes the UTF-8 `text` to `stream` (stdout or stderr) and flushes it. A
 // Windows console gets it as UTF-16, so Korean shows whatever the console's
 // code page; files, pipes and POSIX terminals get the bytes as they are, with
-// no line-end translation. Returns false when it could not be written.
+// no line-end translation. Returns false when it could not be written, with
+// errno EPIPE on every system when the stream is a pipe whose reader has gone.
 bool WriteText(std::FILE* stream, std::string_view text);
 
 }  // namespace orbent::cli

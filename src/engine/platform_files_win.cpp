@@ -5,7 +5,8 @@
 // binary: nothing here translates line ends.
 
 #include <windows.h>
-// After <windows.h>, which it needs.
+// After <windows.h>, which they need.
+#include <aclapi.h>
 #include <sddl.h>
 
 // <windows.h> maps FindResource to FindResourceW; patch_store.h declares the
@@ -169,30 +170,45 @@ HANDLE OpenPathForAttributes(const std::string& path) {
   }
 }
 
+// The current user's identity as the process token has it (a TOKEN_USER),
+// or nothing when it cannot be read.
+std::optional<std::vector<uint8_t>> CurrentUser() {
+  HANDLE raw_token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw_token)) {
+    return std::nullopt;
+  }
+  Handle token(raw_token);
+  DWORD size = 0;
+  ::GetTokenInformation(raw_token, TokenUser, nullptr, 0, &size);
+  std::vector<uint8_t> buffer(size);
+  if (size == 0 ||
+      !::GetTokenInformation(raw_token, TokenUser, buffer.data(), size, &size)) {
+    return std::nullopt;
+  }
+  return buffer;
+}
+
+PSID SidOf(std::vector<uint8_t>& token_user) {
+  return reinterpret_cast<TOKEN_USER*>(token_user.data())->User.Sid;
+}
+
 // A security descriptor that lets the current user alone in: protected from
 // what the parent directory would hand down, and handed down itself to what
-// is made inside.
+// is made inside. The user is named as the owner too: an administrator's
+// files would otherwise belong to the Administrators group, and a later run
+// reclaims only what is the user's own.
 class OwnerOnlySecurity {
  public:
   // Throws IoError naming `shown_path` when the user's identity cannot be
   // read.
   OwnerOnlySecurity(FileAction action, const std::string& shown_path) {
-    HANDLE raw_token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw_token)) {
-      ThrowLastError(action, shown_path);
-    }
-    Handle token(raw_token);
-    DWORD size = 0;
-    ::GetTokenInformation(raw_token, TokenUser, nullptr, 0, &size);
-    std::vector<uint8_t> buffer(size);
+    std::optional<std::vector<uint8_t>> user = CurrentUser();
     wchar_t* sid = nullptr;
-    if (size == 0 ||
-        !::GetTokenInformation(raw_token, TokenUser, buffer.data(), size, &size) ||
-        !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid,
-                                  &sid)) {
+    if (!user || !::ConvertSidToStringSidW(SidOf(*user), &sid)) {
       ThrowLastError(action, shown_path);
     }
-    std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
+    std::wstring sddl =
+        L"O:" + std::wstring(sid) + L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
     ::LocalFree(sid);
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
             sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr)) {
@@ -305,87 +321,247 @@ std::vector<std::pair<std::wstring, DWORD>> Entries(const std::wstring& pattern)
   return entries;
 }
 
-// Staging files of earlier runs that the machine's crash or power loss
-// left beside the destination (the delete disposition does not survive
-// those): `.<name>.<digits>.part`, open by no one.
+// The staging file's name. It must fit in a name however long the
+// destination's is (NTFS takes 255 UTF-16 units, and a name of that length is
+// a valid destination), so it holds a hash of the destination's name rather
+// than the name: ".orbent-<16 hex digits>.<process id>.part", at most 40
+// units. The hash is of the name in capitals, as Windows finds a name
+// whatever its case, so that a later run for the same destination finds the
+// staging files an earlier one left, however the user spelled it.
+constexpr std::wstring_view kStagingPrefix = L".orbent-";
+constexpr std::wstring_view kStagingSuffix = L".part";
+constexpr size_t kStagingHashDigits = 16;
+// A DWORD in decimal.
+constexpr size_t kLongestProcessId = 10;
+
+std::wstring StagingHash(const std::wstring& base_name) {
+  std::wstring folded = base_name;
+  if (!folded.empty()) {
+    ::CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+  }
+  // 64-bit FNV-1a over the UTF-16 units: fixed, so every version of this
+  // program names the staging files of a destination alike.
+  uint64_t hash = 14695981039346656037ULL;
+  for (wchar_t unit : folded) {
+    hash = (hash ^ static_cast<uint16_t>(unit)) * 1099511628211ULL;
+  }
+  static constexpr wchar_t kHex[] = L"0123456789abcdef";
+  std::wstring text(kStagingHashDigits, L'0');
+  for (size_t i = kStagingHashDigits; i-- > 0; hash >>= 4) text[i] = kHex[hash & 15];
+  return text;
+}
+
+std::wstring StagingName(const std::wstring& base_name, DWORD process_id) {
+  return std::wstring(kStagingPrefix) + StagingHash(base_name) + L"." +
+         std::to_wstring(process_id) + std::wstring(kStagingSuffix);
+}
+
+// Whether `text` is a process id as StagingName writes it: decimal digits,
+// no leading zero, no more than a DWORD holds.
+bool IsProcessIdText(std::wstring_view text) {
+  if (text.empty() || text.size() > kLongestProcessId || text[0] == L'0') return false;
+  if (!std::all_of(text.begin(), text.end(),
+                   [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
+    return false;
+  }
+  return std::stoull(std::wstring(text)) <= 0xFFFFFFFFull;
+}
+
+// Whether `name` is exactly `prefix`, a process id and the suffix.
+bool IsStagingNameWith(const std::wstring& name, const std::wstring& prefix) {
+  if (name.size() <= prefix.size() + kStagingSuffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(kStagingSuffix)) {
+    return false;
+  }
+  return IsProcessIdText(std::wstring_view(name).substr(
+      prefix.size(), name.size() - prefix.size() - kStagingSuffix.size()));
+}
+
+// Removes the staging files of earlier runs that the machine's crash or
+// power loss left beside the destination (the delete disposition does not
+// survive those): those of exactly StagingName's shape for this destination,
+// and those of earlier versions, `.<name>.<process id>.part`, when open by
+// no one. Links, folders and names of any other shape stay.
 void RemoveStaleStagingFiles(const std::wstring& directory,
                              const std::wstring& base_name) {
-  const std::wstring prefix = L"." + base_name + L".";
-  const std::wstring suffix = L".part";
-  for (const auto& [name, attributes] : Entries(directory + prefix + L"*" + suffix)) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
-        !name.ends_with(suffix)) {
-      continue;
+  const std::wstring prefixes[] = {
+      std::wstring(kStagingPrefix) + StagingHash(base_name) + L".",
+      L"." + base_name + L".",
+  };
+  for (const std::wstring& prefix : prefixes) {
+    // A pattern longer than a name can be finds nothing, as nothing is there.
+    for (const auto& [name, attributes] :
+         Entries(directory + prefix + L"*" + std::wstring(kStagingSuffix))) {
+      if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+          !IsStagingNameWith(name, prefix)) {
+        continue;
+      }
+      Handle stale(OpenAlone(directory + name, OPEN_EXISTING, true));
     }
-    std::wstring_view middle(name.data() + prefix.size(),
-                             name.size() - prefix.size() - suffix.size());
-    if (!std::all_of(middle.begin(), middle.end(),
-                     [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
-      continue;
-    }
-    Handle stale(OpenAlone(directory + name, OPEN_EXISTING, true));
   }
 }
 
 // --- The private temporary directories --------------------------------------
 //
-// A directory cannot remove itself when its process dies. Each one holds a
-// lock file, open without sharing for as long as the directory lives (and
-// removed with its handle); a run that starts takes the lock of every
-// directory of this program whose owner is gone, and removes it. A folder
-// without a lock is claimed by creating one, so a run never takes the
-// directory that another run has only just made: whoever holds the lock
-// owns the directory.
+// A directory cannot remove itself when its process dies: the patch file in
+// it goes with its handle, the directory and its marker stay. The marker is a
+// file of a fixed name and text that the job writes first and holds open,
+// sharing neither writing nor deletion, for as long as the directory lives.
+// A later run removes such a directory only when it can show that this
+// program made it and no job uses it any more: the name has exactly the shape
+// this program gives, the marker is there with its text and no one holds it,
+// the user owns the directory, and it holds nothing a job does not put there.
+// Anything else, and anything it cannot tell (a call that fails, a listing
+// that breaks off), is left whole: the temporary directory, or the user's
+// profile when %TMP% and %TEMP% are unset, is the user's, and a folder of a
+// like name can be anyone's.
 
 constexpr std::wstring_view kDirectoryPrefix = L"orbent-patcher-";
-constexpr wchar_t kLockName[] = L"lock";
+constexpr int kDirectoryRandomDigits = 12;
+constexpr wchar_t kMarkerName[] = L"orbent-patcher.job";
+constexpr std::string_view kMarkerText = "orbent-patcher job directory\r\n";
 
-// "orbent-patcher-" and letters or digits: what this program names its
-// directories, here and on other systems.
+// "orbent-patcher-" and the lowercase hexadecimal digits that
+// PrivateTempDirectory adds, so many and nothing else.
 bool IsOurDirectoryName(const std::wstring& name) {
-  if (!name.starts_with(kDirectoryPrefix)) return false;
-  std::wstring_view rest(name.data() + kDirectoryPrefix.size(),
-                         name.size() - kDirectoryPrefix.size());
-  return rest.size() >= 6 && rest.size() <= 32 &&
-         std::all_of(rest.begin(), rest.end(), [](wchar_t c) {
-           return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') ||
-                  (c >= L'A' && c <= L'Z');
-         });
+  if (name.size() != kDirectoryPrefix.size() + kDirectoryRandomDigits ||
+      !name.starts_with(kDirectoryPrefix)) {
+    return false;
+  }
+  return std::all_of(name.begin() + kDirectoryPrefix.size(), name.end(), [](wchar_t c) {
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f');
+  });
 }
 
-// Removes what `directory` (ending with a separator) holds but its lock and
-// sub-directories. Links inside are removed, never followed.
-void EmptyDirectory(const std::wstring& directory) {
-  for (const auto& [name, attributes] : Entries(directory + L"*")) {
-    if (name == kLockName) continue;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      DeleteFileWhatever(directory + name);
-    } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      ::RemoveDirectoryW((directory + name).c_str());
+// The names `directory` (ending with a separator) holds, with their
+// attributes, or nothing when they cannot all be read.
+std::optional<std::vector<std::pair<std::wstring, DWORD>>> AllEntries(
+    const std::wstring& directory) {
+  std::vector<std::pair<std::wstring, DWORD>> entries;
+  WIN32_FIND_DATAW found;
+  // A directory that is not a drive's root lists "." at least.
+  HANDLE search = ::FindFirstFileExW((directory + L"*").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  do {
+    std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") entries.emplace_back(name, found.dwFileAttributes);
+  } while (::FindNextFileW(search, &found));
+  bool complete = ::GetLastError() == ERROR_NO_MORE_FILES;
+  ::FindClose(search);
+  if (!complete) return std::nullopt;
+  return entries;
+}
+
+// Whether the directory open at `handle` belongs to the user this process
+// runs as; false when either cannot be read.
+bool IsOwnedByCurrentUser(HANDLE handle) {
+  std::optional<std::vector<uint8_t>> user = CurrentUser();
+  if (!user) return false;
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                        nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool same = owner != nullptr && ::IsValidSid(owner) && ::EqualSid(owner, SidOf(*user));
+  ::LocalFree(descriptor);
+  return same;
+}
+
+// Whether the file open at `handle` is a plain file holding the marker's
+// text and nothing else.
+bool HoldsMarkerText(HANDLE handle, const std::wstring& shown) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileType(handle) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+      Combine(info.nFileSizeHigh, info.nFileSizeLow) != kMarkerText.size()) {
+    return false;
+  }
+  std::vector<uint8_t> text(kMarkerText.size());
+  try {
+    if (ReadFully(handle, 0, text, ShownText(shown)) != text.size()) return false;
+  } catch (const IoError&) {
+    return false;
+  }
+  return std::equal(text.begin(), text.end(), kMarkerText.begin());
+}
+
+// Writes the marker's text into the new file open at `handle`; false, with
+// the system's error, when it could not all be written.
+bool WriteMarkerText(HANDLE handle) {
+  DWORD wrote = 0;
+  if (!::WriteFile(handle, kMarkerText.data(), static_cast<DWORD>(kMarkerText.size()),
+                   &wrote, nullptr)) {
+    return false;
+  }
+  if (wrote == kMarkerText.size()) return true;
+  ::SetLastError(ERROR_DISK_FULL);
+  return false;
+}
+
+// Removes the directory `name` in `base` (ending with a separator) if a job
+// of this program left it, as the section's comment says; otherwise leaves
+// it and what it holds as they are.
+void ReclaimIfAbandoned(const std::wstring& base, const std::wstring& name) {
+  const std::wstring directory = base + name + L'\\';
+  const std::wstring patch_name = *Utf8ToUtf16(PatchTempFileName);
+  // No sharing: a live job holds its marker, and this fails then. Links are
+  // not followed.
+  Handle marker(::CreateFileW((directory + kMarkerName).c_str(), GENERIC_READ | DELETE, 0,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr));
+  if (!marker.valid() || !HoldsMarkerText(marker.get(), directory + kMarkerName)) return;
+  // Held for the checks, sharing everything: listing the directory opens it
+  // again.
+  Handle folder(::CreateFileW(
+      (base + name).c_str(), READ_CONTROL,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!folder.valid() || !::GetFileInformationByHandle(folder.get(), &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+      !IsOwnedByCurrentUser(folder.get())) {
+    return;
+  }
+  std::optional<std::vector<std::pair<std::wstring, DWORD>>> entries =
+      AllEntries(directory);
+  if (!entries) return;
+  bool holds_patch = false;
+  for (const auto& [entry, attributes] : *entries) {
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return;
+    if (entry == patch_name) {
+      holds_patch = true;
+    } else if (entry != kMarkerName) {
+      return;
     }
   }
+  // The marker goes last: while the patch file stays, so does the proof.
+  if (holds_patch) {
+    DeleteFileWhatever(directory + patch_name);
+    if (::GetFileAttributesW((directory + patch_name).c_str()) !=
+        INVALID_FILE_ATTRIBUTES) {
+      return;
+    }
+  }
+  if (!SetDeleteDisposition(marker.get(), true)) return;
+  marker.Reset();
+  folder.Reset();
+  // Fails, and the directory stays, if anything came in meanwhile.
+  ::RemoveDirectoryW(directory.c_str());
 }
 
 void RemoveStaleDirectories(const std::wstring& base) {
   for (const auto& [name, attributes] :
        Entries(base + std::wstring(kDirectoryPrefix) + L"*")) {
     // A link or junction is never followed: its target is not ours.
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsOurDirectoryName(name)) {
-      continue;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsOurDirectoryName(name)) {
+      ReclaimIfAbandoned(base, name);
     }
-    std::wstring directory = base + name + L'\\';
-    std::wstring lock_path = directory + kLockName;
-    Handle lock(OpenAlone(lock_path, OPEN_EXISTING, true));
-    if (!lock.valid() && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
-      lock.Reset(OpenAlone(lock_path, CREATE_NEW, true));
-    }
-    // Held by a live run, or another user's.
-    if (!lock.valid()) continue;
-    EmptyDirectory(directory);
-    lock.Reset();  // the lock file goes with its handle
-    ::RemoveDirectoryW(directory.c_str());
   }
 }
 
@@ -395,21 +571,20 @@ void RemoveStaleDirectories(const std::wstring& base) {
 struct LiveDirectory {
   std::string path;   // as the user would write it, ends with the separator
   std::wstring wide;  // the same for the wide calls
-  Handle lock;
+  Handle marker;
   std::vector<std::wstring> names;  // the files named through FilePath
   std::vector<Handle> kept;         // files that go with their handle
   bool removed = false;
 
-  // With LiveMutex() held.
+  // With LiveMutex() held. Only what the job made goes: a file that anyone
+  // else put in the directory stays, and the directory with it.
   void RemoveLocked() noexcept {
     if (removed) return;
     removed = true;
     kept.clear();
-    lock.Reset();
     for (const std::wstring& name : names) DeleteFileWhatever(name);
-    if (::RemoveDirectoryW(wide.c_str())) return;
-    EmptyDirectory(wide);  // files made there by others
-    ::DeleteFileW((wide + kLockName).c_str());
+    if (marker.valid()) SetDeleteDisposition(marker.get(), true);
+    marker.Reset();
     ::RemoveDirectoryW(wide.c_str());
   }
 };
@@ -757,8 +932,7 @@ AtomicFile::AtomicFile(std::string destination)
   std::wstring wide_directory = WideDirectoryOf(s.destination);
   std::wstring base_name = s.destination.substr(wide_directory.size());
   RemoveStaleStagingFiles(wide_directory, base_name);
-  std::wstring staging = wide_directory + L"." + base_name + L"." +
-                         std::to_wstring(::GetCurrentProcessId()) + L".part";
+  std::wstring staging = wide_directory + StagingName(base_name, ::GetCurrentProcessId());
   for (int attempt = 0; attempt < 2; ++attempt) {
     HANDLE handle = ::CreateFileW(
         staging.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
@@ -873,29 +1047,35 @@ PrivateTempDirectory::PrivateTempDirectory() : state_(std::make_unique<State>())
   // Made new, never opened if something is already there: no one can have
   // slipped a link or a junction in its place.
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::wstring name = std::wstring(kDirectoryPrefix) + RandomHex(12);
+    std::wstring name =
+        std::wstring(kDirectoryPrefix) + RandomHex(kDirectoryRandomDigits);
     std::wstring wide = base.wide + name + L'\\';
     if (!::CreateDirectoryW(wide.c_str(), security.get())) {
       if (::GetLastError() != ERROR_ALREADY_EXISTS) ThrowLastError(kAction, base.shown);
       continue;
     }
-    // Another run that starts at this moment may take the directory for an
-    // earlier run's and claim it first; then this one makes another.
-    Handle lock(::CreateFileW((wide + kLockName).c_str(), DELETE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-                              nullptr));
-    if (!lock.valid()) {
-      DWORD error = ::GetLastError();
-      ::RemoveDirectoryW(wide.c_str());  // unless the other run holds it now
-      if (error == ERROR_FILE_EXISTS || error == ERROR_PATH_NOT_FOUND ||
-          error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) {
-        continue;
-      }
+    // The directory is new, so the marker is too; it is held with write
+    // access and shared only for reading until the directory goes, so no
+    // other run can take it, even before its text is complete. A run that
+    // finds the directory before the marker is there leaves it alone.
+    Handle marker(::CreateFileW(
+        (wide + kMarkerName).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+        CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    DWORD error = ERROR_SUCCESS;
+    if (!marker.valid()) {
+      error = ::GetLastError();
+    } else if (!WriteMarkerText(marker.get())) {
+      error = ::GetLastError();
+      SetDeleteDisposition(marker.get(), true);
+      marker.Reset();
+    }
+    if (!marker.valid()) {
+      ::RemoveDirectoryW(wide.c_str());
       ThrowWindowsError(kAction, base.shown, error);
     }
     d.path = base.shown + *Utf16ToUtf8(name) + '\\';
     d.wide = wide;
-    d.lock.Reset(lock.Release());
+    d.marker.Reset(marker.Release());
     std::lock_guard guard(LiveMutex());
     LiveDirectories().push_back(&d);
     return;

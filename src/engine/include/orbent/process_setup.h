@@ -22,7 +22,9 @@ namespace orbent {
 // did not call this (the test programs); only this call makes them sure to
 // come before any thread, and only this call fills the standard streams.
 //
-// On Windows it does nothing (process_setup_win.cpp says why).
+// On Windows a missing standard stream (no handle, or a C run-time
+// descriptor 0, 1 or 2 without one) is given the NUL device, so writing to it
+// succeeds as on Linux; there are no signals to take (process_setup_win.cpp).
 void PrepareProcess();
 
 }  // namespace orbent
