@@ -60,13 +60,18 @@ class FakeView final : public WindowView {
     log.push_back("dialog");
     return chosen;
   }
-  void SetProgressMax(int32_t max) override { progress.SetMax(max); }
+  void SetProgressMax(int32_t max) override {
+    progress.SetMax(max);
+    if (on_progress) on_progress();
+  }
   void SetProgressPosition(int32_t position) override {
     progress.SetPosition(position);
     if (on_progress) on_progress();
   }
   testing::RecordingProgress progress;  // what the bar was told
-  std::function<void()> on_progress;    // what comes through while the job runs
+  // What comes through while the job runs: at each report the bar hears, its
+  // maximum included, as a window lets events through at each.
+  std::function<void()> on_progress;
 };
 
 using Step = std::function<void(WindowController&, FakeView&)>;
@@ -300,6 +305,45 @@ TEST(WindowControllerTest, TheBarMovesByWholePercentsAndIsUpToDateForTheMessage)
   EXPECT_EQ(bar.positions.back(), engine.positions.back());
   EXPECT_EQ(scene.view.positions_at_message,
             std::vector<std::size_t>{bar.positions.size()});
+}
+
+// The ROM of PatchScene in a folder of its own, with the same name and title
+// as the scene's but other bytes past the header: patched in the scene's
+// place, it would make another output.
+struct OtherRom {
+  testing::ScratchDir folder;
+  std::string path = folder / "롬.gba";
+  testing::Bytes bytes = testing::MakeRom("MARLOCKVESTA", 8 * 1024 * 1024);
+
+  OtherRom() {
+    for (std::size_t i = 0xC0; i < bytes.size(); ++i) bytes[i] ^= 0xFF;
+    testing::WriteFile(path, bytes);
+  }
+};
+
+// What the job makes of PatchScene's ROM when nothing comes between.
+testing::Bytes UndisturbedOutput() {
+  PatchScene reference;
+  testing::RecordingProgress progress;
+  testing::RecordingMessages messages;
+  EXPECT_EQ(RunPatchJob(reference.rom, progress, messages), PatchJobOutcome::Finished);
+  return testing::ReadFile(reference.work / std::string(PatchedRomFileName));
+}
+
+TEST(WindowControllerTest, TheJobPatchesTheRomItStartedWith) {
+  const testing::Bytes expected = UndisturbedOutput();
+  ASSERT_FALSE(expected.empty());
+  PatchScene scene;
+  const OtherRom other;
+  scene.view.on_progress = [&scene, &other] {
+    scene.controller.DropRom(RomFile{other.path});
+  };
+
+  scene.controller.Run([&scene] { scene.controller.Button5Click(); });
+
+  EXPECT_EQ(testing::ReadFile(scene.work / std::string(PatchedRomFileName)), expected);
+  EXPECT_EQ(testing::ListDir(other.folder.path()), std::vector<std::string>{"롬.gba"});
+  EXPECT_EQ(testing::ReadFile(other.path), other.bytes);
 }
 
 TEST(WindowControllerTest, PatchPressedWhileTheJobRunsStartsNoSecondJob) {

@@ -127,6 +127,12 @@ void WindowController::Button5Click() {
   // The view lets the window paint while the job runs; a press of Patch that
   // came through meanwhile would start a second job over the first.
   if (job_running_) return;
+  // The path as taken, not Edit1's text, which shows it and may differ. The
+  // job has a copy of its own: the engine reads the path more than once
+  // (the title, the output's folder, the ROM it opens), and the window
+  // handles events between those reads; patching one ROM into another's
+  // output must not depend on none of them changing rom_path_.
+  const std::string rom_path = rom_path_;
   ViewProgressSink progress(view_);
   ViewMessageSink messages(view_, progress);
   const PatchJobOutcome outcome = [&] {
@@ -135,8 +141,7 @@ void WindowController::Button5Click() {
       bool& running;
       ~Ended() { running = false; }
     } ended{job_running_};
-    // The path as taken, not Edit1's text, which shows it and may differ.
-    return RunPatchJob(rom_path_, progress, messages);
+    return RunPatchJob(rom_path, progress, messages);
   }();
   // WrongRom and the like leave the window as it is, for another ROM.
   if (outcome == PatchJobOutcome::Finished) {
