@@ -1,6 +1,6 @@
 // Patch runs the real patch job on ROM files in a temporary directory and acts
 // on its outcome: Finished closes the window, WrongRom keeps it, a failure
-// shows the error box and keeps it.
+// shows the error box and keeps it. What comes while it runs is refused.
 
 #include <sys/stat.h>
 
