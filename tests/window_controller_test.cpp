@@ -60,13 +60,18 @@ class FakeView final : public WindowView {
     log.push_back("dialog");
     return chosen;
   }
-  void SetProgressMax(int32_t max) override { progress.SetMax(max); }
+  void SetProgressMax(int32_t max) override {
+    progress.SetMax(max);
+    if (on_progress) on_progress();
+  }
   void SetProgressPosition(int32_t position) override {
     progress.SetPosition(position);
     if (on_progress) on_progress();
   }
   testing::RecordingProgress progress;  // what the bar was told
-  std::function<void()> on_progress;    // what comes through while the job runs
+  // What comes through while the job runs: at each report the bar hears, its
+  // maximum included, as a window lets events through at each.
+  std::function<void()> on_progress;
 };
 
 using Step = std::function<void(WindowController&, FakeView&)>;
@@ -300,6 +305,107 @@ TEST(WindowControllerTest, TheBarMovesByWholePercentsAndIsUpToDateForTheMessage)
   EXPECT_EQ(bar.positions.back(), engine.positions.back());
   EXPECT_EQ(scene.view.positions_at_message,
             std::vector<std::size_t>{bar.positions.size()});
+}
+
+// The ROM of PatchScene in a folder of its own, with the same name and title
+// as the scene's but other bytes past the header: patched in the scene's
+// place, it would make another output.
+struct OtherRom {
+  testing::ScratchDir folder;
+  std::string path = folder / "롬.gba";
+  testing::Bytes bytes = testing::MakeRom("MARLOCKVESTA", 8 * 1024 * 1024);
+
+  OtherRom() {
+    for (std::size_t i = 0xC0; i < bytes.size(); ++i) bytes[i] ^= 0xFF;
+    testing::WriteFile(path, bytes);
+  }
+};
+
+// What the job makes of PatchScene's ROM when nothing comes between.
+testing::Bytes UndisturbedOutput() {
+  PatchScene reference;
+  testing::RecordingProgress progress;
+  testing::RecordingMessages messages;
+  EXPECT_EQ(RunPatchJob(reference.rom, progress, messages), PatchJobOutcome::Finished);
+  return testing::ReadFile(reference.work / std::string(PatchedRomFileName));
+}
+
+// What a window can let through while the job holds its thread: a drop the
+// toolkit does not count as input, a screen reader's press of a button or of
+// the homepage corner, a close from the system or another program. Each is
+// refused: the job patches the ROM it started with, the window shows and
+// opens nothing it was not showing, and the job ends as it would have
+// anyway. Once the job has ended the same request is done as usual.
+TEST(WindowControllerTest, NothingAskedWhileTheJobRunsIsDone) {
+  const testing::Bytes expected = UndisturbedOutput();
+  ASSERT_FALSE(expected.empty());
+  const OtherRom other;
+  const RomFile other_rom{other.path};
+  struct Request {
+    const char* name;
+    Step step;
+    std::vector<std::string> once_ended;  // what it does after the job
+  };
+  const Request requests[] = {
+      {"a drop of another ROM",
+       Drop(other_rom),
+       {"edit " + other.path, "enable Button5"}},
+      {"Browse, answered with another ROM",
+       Choose(other_rom),
+       {"dialog", "edit " + other.path, "enable Button5"}},
+      {"Agree pressed by a screen reader",
+       Do(&WindowController::Button1Click),
+       {"page " + kNotice}},
+      {"Disagree pressed by a screen reader",
+       Do(&WindowController::Button2Click),
+       {"close"}},
+      {"OK pressed by a screen reader",
+       Do(&WindowController::Button3Click),
+       {"page " + kPatch}},
+      {"the homepage asked for, with no browser to show it",
+       [](WindowController& c, FakeView& v) {
+         v.browser_starts = false;
+         c.Shape1MouseDown();
+       },
+       {"browser " + std::string(HomepageUrl),
+        "message " + std::string(kBrowserFailedMessage)}},
+      {"a close",
+       [](WindowController& c, FakeView& v) {
+         if (c.MayClose()) v.log.push_back("closing");
+       },
+       {"closing"}},
+  };
+  for (const Request& request : requests) {
+    SCOPED_TRACE(request.name);
+    PatchScene scene;
+    scene.view.log.clear();
+    int asked_while_running = 0;
+    scene.view.on_progress = [&] {
+      if (!scene.controller.JobRunning()) return;
+      ++asked_while_running;
+      request.step(scene.controller, scene.view);
+    };
+
+    scene.controller.Run([&scene] { scene.controller.Button5Click(); });
+
+    // Asked at the bar's maximum, before the ROM is opened, and at every
+    // position after.
+    EXPECT_GT(asked_while_running, 2);
+    const std::string output = scene.work / std::string(PatchedRomFileName);
+    EXPECT_EQ(scene.view.log,
+              (std::vector<std::string>{
+                  "message " + std::string(kPatchSucceededMessage) + "\n" + output,
+                  "disable Button5", "close"}));
+    EXPECT_TRUE(testing::ReadFile(output) == expected) << "not the first ROM's output";
+    EXPECT_EQ(testing::ListDir(other.folder.path()), std::vector<std::string>{"롬.gba"});
+    EXPECT_TRUE(testing::ReadFile(other.path) == other.bytes);
+    EXPECT_EQ(scene.controller.RomPath(), scene.rom);
+
+    scene.view.on_progress = nullptr;
+    scene.view.log.clear();
+    request.step(scene.controller, scene.view);
+    EXPECT_EQ(scene.view.log, request.once_ended);
+  }
 }
 
 TEST(WindowControllerTest, PatchPressedWhileTheJobRunsStartsNoSecondJob) {

@@ -326,10 +326,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // Refused while the job runs (the window system's close arrives while
-  // the window paints): the job holds a handler further down, which still
-  // speaks to the window. A finished job closes the window itself.
-  if (controller_.JobRunning()) {
+  // The window system's close arrives while the job lets the window paint;
+  // the controller says whether it is taken.
+  if (!controller_.MayClose()) {
     event->ignore();
     return;
   }

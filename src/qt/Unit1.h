@@ -49,7 +49,8 @@ class TextPane;
 // no such line.
 //
 // A ROM file dropped on the window while the patch page shows is taken as if
-// chosen with Browse; on the earlier pages a drop changes nothing.
+// chosen with Browse; on the earlier pages, and while the patch job runs, a
+// drop changes nothing.
 //
 // What the window does is ui::WindowController's; the window turns Qt's
 // events into its calls, through RunHandler, and is its view.

@@ -82,11 +82,18 @@ void WindowController::TermsScrolledToEnd() {
   terms_unlocked_ = true;
 }
 
-void WindowController::Button1Click() { view_.ShowPage(kNoticePage); }
+void WindowController::Button1Click() {
+  if (Busy()) return;
+  view_.ShowPage(kNoticePage);
+}
 
-void WindowController::Button2Click() { view_.Close(); }
+void WindowController::Button2Click() {
+  if (Busy()) return;
+  view_.Close();
+}
 
 void WindowController::Button3Click() {
+  if (Busy()) return;
   view_.ShowPage(kPatchPage);
   if (rom_given_at_start_) {
     TakeRom(*rom_given_at_start_);
@@ -95,11 +102,12 @@ void WindowController::Button3Click() {
 }
 
 void WindowController::Button4Click() {
+  if (Busy()) return;
   if (const std::optional<RomFile> rom = view_.ChooseFile()) TakeRom(*rom);
 }
 
 bool WindowController::TakesDrop() const {
-  return PageTakesDroppedFile(view_.PageShown());
+  return !Busy() && PageTakesDroppedFile(view_.PageShown());
 }
 
 void WindowController::DropRom(const RomFile& rom) {
@@ -124,9 +132,15 @@ void WindowController::TakeRom(const RomFile& rom) {
 }
 
 void WindowController::Button5Click() {
-  // The view lets the window paint while the job runs; a press of Patch that
-  // came through meanwhile would start a second job over the first.
-  if (job_running_) return;
+  // A press of Patch that came through while the job runs would start a
+  // second job over the first.
+  if (Busy()) return;
+  // The path as taken, not Edit1's text, which shows it and may differ. The
+  // job has a copy of its own: the engine reads the path more than once
+  // (the title, the output's folder, the ROM it opens), and the window
+  // handles events between those reads; patching one ROM into another's
+  // output must not depend on none of them changing rom_path_.
+  const std::string rom_path = rom_path_;
   ViewProgressSink progress(view_);
   ViewMessageSink messages(view_, progress);
   const PatchJobOutcome outcome = [&] {
@@ -135,8 +149,7 @@ void WindowController::Button5Click() {
       bool& running;
       ~Ended() { running = false; }
     } ended{job_running_};
-    // The path as taken, not Edit1's text, which shows it and may differ.
-    return RunPatchJob(rom_path_, progress, messages);
+    return RunPatchJob(rom_path, progress, messages);
   }();
   // WrongRom and the like leave the window as it is, for another ROM.
   if (outcome == PatchJobOutcome::Finished) {
@@ -150,6 +163,7 @@ void WindowController::Image1MouseMove(const Rect& hotspot, int x, int y) {
 }
 
 void WindowController::Shape1MouseDown() {
+  if (Busy()) return;
   if (!view_.OpenBrowser(HomepageUrl)) view_.ShowMessage(kBrowserFailedMessage);
 }
 

@@ -19,6 +19,16 @@ namespace orbent::ui {
 //
 // The terms gate's test, whether the terms have been scrolled to their end,
 // is the window's; TermsScrolledToEnd is what follows it.
+//
+// While the patch job runs, nothing the user asks for is done: a button, a
+// drop, the homepage and a close are refused, however they came (a screen
+// reader's action, another program's message, a drop the toolkit does not
+// count as input). The job holds the UI thread, and each window lets some
+// events through meanwhile to keep painting; a page, a ROM path, a dialog or
+// a box that changed under the job would show the user a window that no
+// longer matches what the job reports at its end. What is refused is
+// dropped, not kept for later; the user's own clicks and keys, which the
+// windows leave queued during the job, arrive after it and are done then.
 class WindowController {
  public:
   // `view` must outlive the controller.
@@ -43,6 +53,10 @@ class WindowController {
   }
 
   void FormCreate();
+  // Whether the window may close now, asked before every close (the close
+  // box, the system, another program); false while the patch job runs. A
+  // finished job closes the window itself.
+  bool MayClose() const { return !Busy(); }
   // The window is going: the terms gate has nothing left to do.
   void FormClose();
   // Whether the terms gate still waits for the terms' end: false once it has
@@ -58,12 +72,12 @@ class WindowController {
   void Button4Click();  // Browse: the file dialog
   void Button5Click();  // Patch: the job, on the ROM taken last
   // Whether the patch job runs. It holds the UI thread, but the view lets
-  // the window paint while it does; a window that would close meanwhile
-  // stays until the job has ended.
+  // the window paint while it does.
   bool JobRunning() const { return job_running_; }
 
-  // Whether the page shown takes a dropped file. Only the patch page does: a
-  // drop earlier must not skip the terms or the notice.
+  // Whether the window takes a dropped file now. Only the patch page does,
+  // and not while the job runs: a drop earlier must not skip the terms or
+  // the notice.
   bool TakesDrop() const;
   // A single file (not a folder) dropped on the window; taken as if chosen
   // with Browse when the page shown takes drops, otherwise ignored.
@@ -77,14 +91,17 @@ class WindowController {
   // The pointer moved over the background picture to (x, y); `hotspot` is
   // Shape1's place there.
   void Image1MouseMove(const Rect& hotspot, int x, int y);
-  // A press on the hotspot: the homepage in the browser, or a message when
-  // no browser starts.
+  // A press on the hotspot, or the homepage asked for otherwise: the
+  // homepage in the browser, or a message when no browser starts.
   void Shape1MouseDown();
 
   // The path Patch hands the engine; empty when no ROM can be patched.
   const std::string& RomPath() const { return rom_path_; }
 
  private:
+  // The one rule for what arrives while the job runs (see the class
+  // comment): every handler of a request asks it first.
+  bool Busy() const { return job_running_; }
   void TakeRom(const RomFile& rom);
 
   WindowView& view_;

@@ -34,10 +34,11 @@ class WinGuiServices;
 //
 // A build that carries the stand-in patch shows a line saying so across the
 // top (Label2). A ROM file dropped on the window while the patch page shows
-// is taken as if chosen with Browse; the earlier pages take no drop. A chosen
-// or dropped ROM whose path cannot be handed to the engine exactly (a lone
-// surrogate in a name) is shown with U+FFFD in its place and refused with a
-// message; Patch stays disabled until another is chosen.
+// is taken as if chosen with Browse; the earlier pages take no drop, nor
+// does the window while the patch job runs. A chosen or dropped ROM whose
+// path cannot be handed to the engine exactly (a lone surrogate in a name)
+// is shown with U+FFFD in its place and refused with a message; Patch stays
+// disabled until another is chosen.
 //
 // What the window does is ui::WindowController's; the window turns messages
 // into its calls, through RunHandler (no exception leaves a window

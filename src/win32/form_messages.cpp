@@ -121,10 +121,9 @@ LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       });
       return 0;
     case WM_CLOSE:
-      // Refused while the job runs (another program may send it): the job
-      // holds a handler further down this thread, which still speaks to the
-      // window. A finished job closes the window itself.
-      if (controller_.JobRunning()) return 0;
+      // Another program may send it while the job runs; the controller says
+      // whether it is taken.
+      if (!controller_.MayClose()) return 0;
       RunHandler([this] { FormClose(); });
       DestroyWindow(Form1.get());
       return 0;

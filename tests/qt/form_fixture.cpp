@@ -1,6 +1,10 @@
 #include "form_fixture.h"
 
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -34,6 +38,24 @@ void FormFixture::GoToPage(int page) const {
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
   }
   if (page >= 2) QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+}
+
+bool DragAndDrop(QWindow* window, QPoint pos, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  const QPointF at(pos);
+  QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &move);
+  if (!move.isAccepted()) {
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window, &leave);
+    return false;
+  }
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+  return drop.isAccepted();
 }
 
 bool WriteRom(const QString& path, QByteArrayView title) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QList>
+#include <QPoint>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -9,6 +12,7 @@
 #include "fake_gui_services.h"
 
 class QScrollBar;
+class QWindow;
 
 // One window as the program shows it, with a fake for the boxes, the dialog
 // and the browser.
@@ -39,6 +43,13 @@ struct FormFixture {
   // Terms scrolled, Agree, OK: the patch page.
   void GoToPatchPage() const { GoToPage(2); }
 };
+
+// What a drag brings, as the platform hands it to the window: enter, move
+// and drop at `pos` of the client area. QWidgetWindow then picks the control
+// under the pointer and walks up to the first that takes drops, exactly as
+// for a drag from a file manager. Returns whether the window accepted the
+// drop.
+bool DragAndDrop(QWindow* window, QPoint pos, const QList<QUrl>& urls);
 
 // Writes an 8 MiB ROM image whose cartridge title (12 bytes at 0xA0) is
 // `title`, padded with zero bytes.

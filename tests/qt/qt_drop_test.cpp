@@ -8,47 +8,16 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <QWindow>
 #include <filesystem>
 #include <string>
 
 #include "form_fixture.h"
-
-namespace {
-
-// What a drag brings, as the platform hands it to the window: enter, move
-// and drop at `pos` of the client area. QWidgetWindow then picks the control
-// under the pointer and walks up to the first that takes drops, exactly as
-// for a drag from a file manager. Returns whether the window accepted the
-// drop.
-bool DragAndDrop(QWindow* window, QPoint pos, const QList<QUrl>& urls) {
-  QMimeData data;
-  data.setUrls(urls);
-  const QPointF at(pos);
-  QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &enter);
-  QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &move);
-  if (!move.isAccepted()) {
-    QDragLeaveEvent leave;
-    QCoreApplication::sendEvent(window, &leave);
-    return false;
-  }
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &drop);
-  return drop.isAccepted();
-}
-
-}  // namespace
 
 class DropTest : public QObject {
   Q_OBJECT

@@ -1,9 +1,10 @@
 // Patch runs the real patch job on ROM files in a temporary directory and acts
 // on its outcome: Finished closes the window, WrongRom keeps it, a failure
-// shows the error box and keeps it.
+// shows the error box and keeps it. What comes while it runs is refused.
 
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <utility>
 
 #include "form_fixture.h"
 #include "orbent/patch_job.h"
@@ -55,6 +57,8 @@ class PatchTest : public QObject {
   void RefusedRomKeepsWindowAndFile();
   void FailingJobShowsErrorBoxAndKeepsWindow();
   void WhileTheJobRunsTheBarMovesByPercentsAndTheWindowAnswersButStays();
+  void RequestsThatComeWhileTheJobRunsAreRefused_data();
+  void RequestsThatComeWhileTheJobRunsAreRefused();
   void ProgressBarHoldsPositionsBeyond65535();
 };
 
@@ -213,6 +217,77 @@ void PatchTest::WhileTheJobRunsTheBarMovesByPercentsAndTheWindowAnswersButStays(
   QVERIFY(!closed_while_running);
   QVERIFY(!f.form->isVisible());  // the finished job closed it
   QVERIFY(QFile::exists(scratch.Path(kOutputName)));
+}
+
+void PatchTest::RequestsThatComeWhileTheJobRunsAreRefused_data() {
+  QTest::addColumn<QString>("request");
+  QTest::newRow("a drop of another ROM") << "drop";
+  // What a screen reader's press comes to once the button's animation ends.
+  QTest::newRow("Browse pressed by a screen reader") << "browse";
+  QTest::newRow("the homepage asked for by a screen reader") << "homepage";
+  QTest::newRow("a close from the window system") << "close";
+}
+
+// Each comes through the event loop while the job lets the window paint, as
+// it would from the platform, and goes to the controller, which refuses it:
+// no box, dialog or browser, the job's own ROM in Edit1 and in its output.
+void PatchTest::RequestsThatComeWhileTheJobRunsAreRefused() {
+  QFETCH(QString, request);
+  Scratch scratch;
+  QVERIFY(scratch.Ready());
+  const QString rom = scratch.Path(QStringLiteral("rom.gba"));
+  QVERIFY(WriteRom(rom, kRightTitle));
+  QVERIFY(QDir(scratch.dir.path()).mkdir(QStringLiteral("other")));
+  const QString other = scratch.Path(QStringLiteral("other/rom.gba"));
+  QVERIFY(WriteRom(other, kRightTitle));
+  FormFixture f;
+  QVERIFY(f.Show());
+  f.GoToPatchPage();
+  f.services.file_answers.push_back(rom);
+  QTest::mouseClick(f.Control<QPushButton>("Button4"), Qt::LeftButton);
+  f.services.file_answers.push_back(other);  // for a Browse during the job
+  f.services.browser_starts = false;         // a homepage asked for shows a box
+  bool posted = false;
+  bool taken = false;  // what the request returned, where it returns something
+  connect(
+      f.Control<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, this, [&] {
+        if (std::exchange(posted, true)) return;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+              if (request == QLatin1String("drop")) {
+                taken = DragAndDrop(f.form->windowHandle(), QPoint(450, 150),
+                                    {QUrl::fromLocalFile(other)});
+              } else if (request == QLatin1String("browse")) {
+                f.Control<QPushButton>("Button4")->click();
+              } else if (request == QLatin1String("homepage")) {
+                QAccessibleInterface* link =
+                    QAccessible::queryAccessibleInterface(f.Control<QWidget>("Shape1"));
+                link->actionInterface()->doAction(
+                    QAccessibleActionInterface::pressAction());
+              } else {
+                taken = f.form->close();
+              }
+            },
+            Qt::QueuedConnection);
+      });
+
+  QTest::mouseClick(f.Control<QPushButton>("Button5"), Qt::LeftButton);
+  // Whatever the request left queued is delivered now, after the job: were
+  // it not refused but merely late, it would be done here and show below.
+  QCoreApplication::processEvents();
+
+  QVERIFY(posted);
+  QVERIFY(!taken);
+  QCOMPARE(f.services.messages,
+           QStringList{QStringLiteral("패치 성공\n") + scratch.Path(kOutputName)});
+  QVERIFY(f.services.errors.isEmpty());
+  QCOMPARE(f.services.dialog_folders.size(), 1);  // the Browse before the job
+  QVERIFY(f.services.opened_urls.isEmpty());
+  QCOMPARE(f.Control<QLineEdit>("Edit1")->text(), rom);
+  QCOMPARE(QDir(scratch.Path(QStringLiteral("other"))).entryList(QDir::Files),
+           QStringList{QStringLiteral("rom.gba")});
+  QVERIFY(!f.form->isVisible());  // the finished job closed it
 }
 
 void PatchTest::ProgressBarHoldsPositionsBeyond65535() {

@@ -1,6 +1,9 @@
 #include "form_fixture.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <algorithm>
 
 #include "message_loop.h"
 #include "wide_text.h"
@@ -85,4 +88,20 @@ void FormFixture::GoToPage(int page) const {
     Click("Button1");
   }
   if (page >= 2) Click("Button3");
+}
+
+HDROP MakeDrop(const std::vector<std::wstring>& paths) {
+  std::size_t chars = 1;
+  for (const std::wstring& p : paths) chars += p.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  auto* out = reinterpret_cast<wchar_t*>(drop + 1);
+  for (const std::wstring& p : paths) {
+    out = std::copy(p.begin(), p.end(), out);
+    *out++ = L'\0';
+  }
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
 }

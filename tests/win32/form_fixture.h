@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Unit1.h"
 #include "fake_win_services.h"
@@ -46,6 +47,10 @@ struct FormFixture {
   // notice (terms scrolled, Agree), 2 the patch page (and OK).
   void GoToPage(int page) const;
 };
+
+// An HDROP as the shell hands it over, listing `paths`; the window that
+// receives it in WM_DROPFILES frees it.
+HDROP MakeDrop(const std::vector<std::wstring>& paths);
 
 // The program's UTF-8 texts as Windows has them.
 std::wstring W(std::string_view utf8);

@@ -87,23 +87,6 @@ TEST(Win32Browse, Edit1CannotBeTypedInto) {
   EXPECT_EQ(f.Text("Edit1"), L"");
 }
 
-// An HDROP as the shell hands it over, listing `paths`.
-HDROP MakeDrop(const std::vector<std::wstring>& paths) {
-  std::size_t chars = 1;
-  for (const std::wstring& p : paths) chars += p.size() + 1;
-  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = TRUE;
-  auto* out = reinterpret_cast<wchar_t*>(drop + 1);
-  for (const std::wstring& p : paths) {
-    out = std::copy(p.begin(), p.end(), out);
-    *out++ = L'\0';
-  }
-  GlobalUnlock(memory);
-  return static_cast<HDROP>(memory);
-}
-
 TEST(Win32Drop, OnlyThePatchPageTakesADroppedRom) {
   for (int page = 0; page < 3; ++page) {
     FormFixture f;

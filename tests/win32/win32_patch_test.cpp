@@ -1,5 +1,6 @@
 // Patch runs the real patch job and acts on its outcome: Finished closes the
-// window, WrongRom keeps it, a failure shows the error box and keeps it.
+// window, WrongRom keeps it, a failure shows the error box and keeps it. What
+// comes while it runs is refused.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,83 @@ TEST(Win32Patch, WhileTheJobRunsTheBarMovesByPercentsAndTheWindowPaintsButStays)
   EXPECT_FALSE(f.form->IsOpen());  // the finished job closed it
   EXPECT_EQ(ot::ReadFile(scratch.Path(std::string(orbent::PatchedRomFileName))).size(),
             12u * 1024 * 1024);
+}
+
+// A request sent to the window at the bar's first position, while the job
+// holds the thread: what another program, a drag from the shell or a screen
+// reader's press can deliver before the job has ended.
+struct RequestWhileTheJobRuns {
+  static inline std::function<void()> send;
+  static inline int sent = 0;
+
+  static LRESULT CALLBACK Bar(HWND bar, UINT message, WPARAM wparam, LPARAM lparam,
+                              UINT_PTR, DWORD_PTR) {
+    if (message == PBM_SETPOS && sent++ == 0) send();
+    return DefSubclassProc(bar, message, wparam, lparam);
+  }
+};
+
+// Each goes to the controller, which refuses it: no dialog, the job's own
+// ROM in Edit1 and in its output, the other ROM's folder untouched, and the
+// window closed by the finished job only.
+TEST(Win32Patch, RequestsThatComeWhileTheJobRunsAreRefused) {
+  struct Request {
+    const char* name;
+    std::function<void(FormFixture&, const std::string& other)> send;
+  };
+  const Request requests[] = {
+      {"a drop of another ROM",
+       [](FormFixture& f, const std::string& other) {
+         SendMessageW(f.form->hwnd(), WM_DROPFILES,
+                      reinterpret_cast<WPARAM>(MakeDrop({orbent::Wide(other)})), 0);
+       }},
+      // What a screen reader's press of Browse sends the button.
+      {"Browse pressed by a screen reader",
+       [](FormFixture& f, const std::string&) {
+         SendMessageW(f.Control("Button4"), BM_CLICK, 0, 0);
+       }},
+      {"a close from another program",
+       [](FormFixture& f, const std::string&) {
+         SendMessageW(f.form->hwnd(), WM_CLOSE, 0, 0);
+         EXPECT_TRUE(f.form->IsOpen());
+       }},
+  };
+  for (const Request& request : requests) {
+    SCOPED_TRACE(request.name);
+    Scratch scratch;
+    const std::string rom = scratch.Path("rom.gba");
+    ot::WriteFile(rom, ot::MakeRom("MARLOCKVESTA", kRomSize));
+    const std::string other_folder = scratch.Path("다른 폴더");
+    CreateDirectoryW(orbent::Wide(other_folder).c_str(), nullptr);
+    const std::string other = other_folder + ot::kSeparator + "rom.gba";
+    ot::WriteFile(other, ot::MakeRom("MARLOCKVESTA", kRomSize));
+    FormFixture f;
+    f.GoToPage(2);
+    f.services.file_answers.push_back(orbent::Wide(rom));
+    f.Click("Button4");
+    f.services.file_answers.push_back(orbent::Wide(other));  // for a Browse meanwhile
+    RequestWhileTheJobRuns::sent = 0;
+    std::wstring edit_after_request;
+    RequestWhileTheJobRuns::send = [&] {
+      request.send(f, other);
+      edit_after_request = f.Text("Edit1");
+    };
+    SetWindowSubclass(f.Control("ProgressBar1"), RequestWhileTheJobRuns::Bar, 0, 0);
+
+    f.Click("Button5");
+
+    EXPECT_GT(RequestWhileTheJobRuns::sent, 0);
+    const std::string output = scratch.Path(std::string(orbent::PatchedRomFileName));
+    EXPECT_EQ(f.services.messages,
+              std::vector<std::wstring>{W("패치 성공\r\n" + output)});
+    EXPECT_TRUE(f.services.errors.empty());
+    EXPECT_EQ(f.services.dialogs.size(), 1u);  // the Browse before the job
+    EXPECT_FALSE(f.form->IsOpen());            // the finished job closed it
+    EXPECT_EQ(edit_after_request, orbent::Wide(rom));
+    EXPECT_TRUE(ot::Exists(output));
+    EXPECT_EQ(ot::ListDir(other_folder), std::vector<std::string>{"rom.gba"});
+  }
+  RequestWhileTheJobRuns::send = nullptr;
 }
 
 TEST(Win32Patch, TheProgressBarHoldsPositionsBeyond65535) {
