@@ -418,8 +418,10 @@ void RemoveStaleStagingFiles(const std::wstring& directory,
 
 constexpr std::wstring_view kDirectoryPrefix = L"orbent-patcher-";
 constexpr int kDirectoryRandomDigits = 12;
+// The marker's name and text are the same on every system (platform_files.h).
 constexpr wchar_t kMarkerName[] = L"orbent-patcher.job";
-constexpr std::string_view kMarkerText = "orbent-patcher job directory\r\n";
+static_assert(std::wstring_view(kMarkerName).size() == platform::kJobMarkerName.size());
+constexpr std::string_view kMarkerText = platform::kJobMarkerText;
 
 // "orbent-patcher-" and the lowercase hexadecimal digits that
 // PrivateTempDirectory adds, so many and nothing else.
