@@ -376,35 +376,54 @@ TEST(WindowControllerTest, NothingAskedWhileTheJobRunsIsDone) {
        {"closing"}},
   };
   for (const Request& request : requests) {
-    SCOPED_TRACE(request.name);
-    PatchScene scene;
-    scene.view.log.clear();
-    int asked_while_running = 0;
-    scene.view.on_progress = [&] {
-      if (!scene.controller.JobRunning()) return;
-      ++asked_while_running;
+    for (const bool fails : {false, true}) {
+      SCOPED_TRACE(std::string(request.name) +
+                   (fails ? ", in a job that fails midway" : ", in a job that finishes"));
+      PatchScene scene;
+      scene.view.log.clear();
+      int asked_while_running = 0;
+      scene.view.on_progress = [&] {
+        if (!scene.controller.JobRunning()) return;
+        ++asked_while_running;
+        request.step(scene.controller, scene.view);
+        if (fails && asked_while_running == 3) throw std::runtime_error("쓸 수 없습니다");
+      };
+
+      scene.controller.Run([&scene] { scene.controller.Button5Click(); });
+
+      // Asked at the bar's maximum, before the ROM is opened, and at every
+      // position after.
+      EXPECT_GT(asked_while_running, 2);
+      const std::string output = scene.work / std::string(PatchedRomFileName);
+      if (fails) {
+        EXPECT_EQ(scene.view.log, std::vector<std::string>{"error 쓸 수 없습니다"});
+      } else {
+        EXPECT_EQ(scene.view.log,
+                  (std::vector<std::string>{
+                      "message " + std::string(kPatchSucceededMessage) + "\n" + output,
+                      "disable Button5", "close"}));
+        EXPECT_TRUE(testing::ReadFile(output) == expected) << "not the first ROM's output";
+      }
+      EXPECT_EQ(testing::ListDir(other.folder.path()), std::vector<std::string>{"롬.gba"});
+      EXPECT_TRUE(testing::ReadFile(other.path) == other.bytes);
+      EXPECT_EQ(scene.controller.RomPath(), scene.rom);
+
+      // After a job that leaves the window, the request is done as usual.
+      // After one that finished, the window is closing: what still arrives
+      // (a screen reader's action queued during the job) is refused, and
+      // only a close goes through.
+      scene.view.on_progress = nullptr;
+      scene.view.log.clear();
       request.step(scene.controller, scene.view);
-    };
-
-    scene.controller.Run([&scene] { scene.controller.Button5Click(); });
-
-    // Asked at the bar's maximum, before the ROM is opened, and at every
-    // position after.
-    EXPECT_GT(asked_while_running, 2);
-    const std::string output = scene.work / std::string(PatchedRomFileName);
-    EXPECT_EQ(scene.view.log,
-              (std::vector<std::string>{
-                  "message " + std::string(kPatchSucceededMessage) + "\n" + output,
-                  "disable Button5", "close"}));
-    EXPECT_TRUE(testing::ReadFile(output) == expected) << "not the first ROM's output";
-    EXPECT_EQ(testing::ListDir(other.folder.path()), std::vector<std::string>{"롬.gba"});
-    EXPECT_TRUE(testing::ReadFile(other.path) == other.bytes);
-    EXPECT_EQ(scene.controller.RomPath(), scene.rom);
-
-    scene.view.on_progress = nullptr;
-    scene.view.log.clear();
-    request.step(scene.controller, scene.view);
-    EXPECT_EQ(scene.view.log, request.once_ended);
+      if (fails) {
+        EXPECT_EQ(scene.view.log, request.once_ended);
+      } else {
+        EXPECT_EQ(scene.view.log,
+                  request.once_ended == std::vector<std::string>{"closing"}
+                      ? request.once_ended
+                      : std::vector<std::string>{});
+      }
+    }
   }
 }
 

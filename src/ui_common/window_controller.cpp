@@ -153,6 +153,7 @@ void WindowController::Button5Click() {
   }();
   // WrongRom and the like leave the window as it is, for another ROM.
   if (outcome == PatchJobOutcome::Finished) {
+    job_finished_ = true;
     view_.SetEnabled("Button5", false);
     view_.Close();
   }

@@ -28,7 +28,9 @@ namespace orbent::ui {
 // a box that changed under the job would show the user a window that no
 // longer matches what the job reports at its end. What is refused is
 // dropped, not kept for later; the user's own clicks and keys, which the
-// windows leave queued during the job, arrive after it and are done then.
+// windows leave queued during the job, arrive after it and are done then,
+// unless the job finished: the window is then closing, and everything but
+// the close is refused until it has gone.
 class WindowController {
  public:
   // `view` must outlive the controller.
@@ -56,7 +58,7 @@ class WindowController {
   // Whether the window may close now, asked before every close (the close
   // box, the system, another program); false while the patch job runs. A
   // finished job closes the window itself.
-  bool MayClose() const { return !Busy(); }
+  bool MayClose() const { return !job_running_; }
   // The window is going: the terms gate has nothing left to do.
   void FormClose();
   // Whether the terms gate still waits for the terms' end: false once it has
@@ -101,7 +103,7 @@ class WindowController {
  private:
   // The one rule for what arrives while the job runs (see the class
   // comment): every handler of a request asks it first.
-  bool Busy() const { return job_running_; }
+  bool Busy() const { return job_running_ || job_finished_; }
   void TakeRom(const RomFile& rom);
 
   WindowView& view_;
@@ -110,6 +112,7 @@ class WindowController {
   bool terms_unlocked_ = false;
   bool form_closing_ = false;
   bool job_running_ = false;
+  bool job_finished_ = false;  // the patch is made; the window is closing
 };
 
 }  // namespace orbent::ui
