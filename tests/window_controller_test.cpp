@@ -402,9 +402,11 @@ TEST(WindowControllerTest, NothingAskedWhileTheJobRunsIsDone) {
                   (std::vector<std::string>{
                       "message " + std::string(kPatchSucceededMessage) + "\n" + output,
                       "disable Button5", "close"}));
-        EXPECT_TRUE(testing::ReadFile(output) == expected) << "not the first ROM's output";
+        EXPECT_TRUE(testing::ReadFile(output) == expected)
+            << "not the first ROM's output";
       }
-      EXPECT_EQ(testing::ListDir(other.folder.path()), std::vector<std::string>{"롬.gba"});
+      EXPECT_EQ(testing::ListDir(other.folder.path()),
+                std::vector<std::string>{"롬.gba"});
       EXPECT_TRUE(testing::ReadFile(other.path) == other.bytes);
       EXPECT_EQ(scene.controller.RomPath(), scene.rom);
 
