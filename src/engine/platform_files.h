@@ -1,9 +1,10 @@
 #pragma once
 
-// The few file-system services the engine needs, private to it. One source
-// file per platform implements them (platform_files_posix.cpp, and the
-// Windows one); the embedded patch has a per-platform file of its own. Every
-// function that fails throws IoError naming the file and the reason.
+// The few file-system services the engine needs, private to it. Each
+// platform's file layer implements them: platform_files_posix.cpp and the
+// other *_posix files, platform_files_win.cpp and the other *_win files; the
+// embedded patch has a per-platform file of its own. Every function that
+// fails throws IoError naming the file and the reason.
 
 #include <cstddef>
 #include <cstdint>

@@ -58,4 +58,13 @@ std::string WindowsErrorText(uint32_t code) {
   return Utf16ToUtf8(text).value_or(std::string());
 }
 
+void ThrowWindowsError(FileAction action, const std::string& path, uint32_t code) {
+  throw IoError(action, path, FaultFromWindowsError(code), static_cast<int>(code),
+                WindowsErrorText(code));
+}
+
+void ThrowLastError(FileAction action, const std::string& path) {
+  ThrowWindowsError(action, path, ::GetLastError());
+}
+
 }  // namespace orbent

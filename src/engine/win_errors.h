@@ -17,4 +17,12 @@ FileFault FaultFromWindowsError(uint32_t code);
 // line break and full stop it ends with; shown with kSystem faults.
 std::string WindowsErrorText(uint32_t code);
 
+// Throws the IoError for the system's error `code` while doing `action` on
+// `path`: its fault, its number and the system's sentence.
+[[noreturn]] void ThrowWindowsError(FileAction action, const std::string& path,
+                                    uint32_t code);
+
+// The same for the calling thread's last error (GetLastError()).
+[[noreturn]] void ThrowLastError(FileAction action, const std::string& path);
+
 }  // namespace orbent
