@@ -1,5 +1,5 @@
-// Removal of the job's files when a signal ends the process, and the rest of
-// the process's setup on POSIX systems.
+// Removal of the job's files when a signal ends the process on POSIX
+// systems.
 //
 // The slots follow the way LLVM's Unix Signals.inc keeps its files to
 // remove: each slot is claimed and filled by one thread and published with a
@@ -16,14 +16,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 
-#include "orbent/process_setup.h"
-
-namespace orbent {
-namespace platform {
+namespace orbent::platform {
 namespace {
 
 enum SlotState : int {
@@ -131,22 +127,6 @@ void TakeSignal(int signal_number) {
     sigaddset(&g_handled, signal_number);
 }
 
-// Opens /dev/null on each closed standard descriptor. Where there is no
-// /dev/null, a directory opened for reading keeps the number taken: any
-// write to it fails, which is better than landing in the user's file.
-void FillStandardStreams() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int opened = ::open("/dev/null", O_RDWR | O_NOCTTY);
-    if (opened < 0) opened = ::open("/", O_RDONLY | O_DIRECTORY);
-    // The lowest free number is `fd` itself, the lower ones being open by now.
-    if (opened > fd) {
-      ::dup2(opened, fd);
-      ::close(opened);
-    }
-  }
-}
-
 }  // namespace
 
 void InstallSignalCleanup() {
@@ -204,12 +184,4 @@ SignalsHeld::SignalsHeld() {
 
 SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
-}  // namespace platform
-
-void PrepareProcess() {
-  // Before anything else opens a file.
-  platform::FillStandardStreams();
-  platform::InstallSignalCleanup();
-}
-
-}  // namespace orbent
+}  // namespace orbent::platform
