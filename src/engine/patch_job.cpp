@@ -9,6 +9,7 @@
 #include "large_buffer.h"
 #include "orbent/apply_patch.h"
 #include "orbent/cpf_patch.h"
+#include "orbent/errors.h"
 #include "orbent/patch_store.h"
 #include "orbent/rom_title.h"
 #include "output_clash.h"
@@ -17,6 +18,33 @@
 #include "rom_title_of_file.h"
 
 namespace orbent {
+namespace {
+
+// The ROM as the job opened it, once: its title is checked and its bytes are
+// patched from this one open file, so nothing can put another file in its
+// place in between.
+struct OpenedRom {
+  std::optional<platform::ReadOnlyFile> file;  // nothing when it cannot be opened
+  std::string title;                           // "" when it cannot be read
+};
+
+// Opens the ROM and reads its title. A ROM that cannot be opened or read,
+// or is not a regular file, has the empty title, which is the wrong ROM's;
+// with `unreadable_is_error` the IoError goes to the caller instead.
+OpenedRom OpenRom(const std::string& rom_path, bool unreadable_is_error) {
+  OpenedRom rom;
+  try {
+    rom.file.emplace(platform::ReadOnlyFile::Open(rom_path));
+    rom.title = ReadRomTitle(*rom.file);
+  } catch (const IoError&) {
+    if (unreadable_is_error) throw;
+    rom.file.reset();
+    rom.title.clear();
+  }
+  return rom;
+}
+
+}  // namespace
 
 std::string OutputPathFor(const std::string& rom_path) {
   return DirectoryPart(rom_path) + std::string(PatchedRomFileName);
@@ -54,10 +82,12 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
     return result;
   };
 
-  result.found_title = options.unreadable_rom_is_error ? ReadRomTitleOrThrow(rom_path)
-                                                       : ReadRomTitle(rom_path);
+  OpenedRom opened = OpenRom(rom_path, options.unreadable_rom_is_error);
+  result.found_title = opened.title;
+  // The right title comes only from a file that could be opened and read.
   if (result.found_title != ExpectedRomTitle)
     return refuse(Refusal::kWrongTitle, kWrongRomMessage);
+  const platform::ReadOnlyFile& rom = *opened.file;
 
   result.output_path = OutputPathFor(rom_path);
   if (!options.patch_path.empty()) {
@@ -68,7 +98,6 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   progress.SetMax(static_cast<int32_t>(patch_bytes.size()));
   CpfPatch patch = ParseCpf(patch_bytes, patch_path);
 
-  platform::ReadOnlyFile rom = platform::ReadOnlyFile::Open(rom_path);
   switch (ClashWithOutput(rom_path, rom.identity(), result.output_path)) {
     case OutputClash::kNone:
       break;
@@ -90,11 +119,11 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
     FileImageSink sink(out);
     ImageWriter image(sink, source, patch.target_size,
                       WindowSizeFor(patch_bytes, patch.target_size));
-    // What counts is the title of the bytes about to be patched: the file at
-    // rom_path may have been replaced or rewritten since its title was read.
-    // The first window has been read from the ROM as opened; a change made
-    // before that shows in this later read too. The ROM is read rather than
-    // the image, whose target may cut the header.
+    // What counts is the title of the bytes about to be patched: the file
+    // may have been rewritten in place since its title was read. The first
+    // window has been read from the ROM as opened; a change made before that
+    // shows in this later read too. The ROM is read rather than the image,
+    // whose target may cut the header.
     result.found_title = ReadRomTitle(rom);
     swapped = result.found_title != ExpectedRomTitle;
     if (!swapped) {
