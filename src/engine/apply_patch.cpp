@@ -1,7 +1,6 @@
 #include "orbent/apply_patch.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 #include "image_writer.h"
@@ -12,26 +11,11 @@
 
 namespace orbent {
 
-static_assert(kMaxPatchSize <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()),
-              "progress positions are patch offsets and must fit a signed 32-bit value");
-
 std::vector<uint8_t> ReadPatchFile(const std::string& path) {
   platform::ReadOnlyFile file = OpenPatchFile(path);
   std::vector<uint8_t> bytes(static_cast<size_t>(file.size()));
   ReadFileStart(file, bytes);
   return bytes;
-}
-
-void ApplyCpfRecords(std::span<const uint8_t> patch_bytes, const RecordVisitor& write,
-                     ProgressSink& progress) {
-  CpfRecordReader reader(patch_bytes);
-  while (std::optional<CpfRecord> record = reader.Next()) {
-    // An empty record places nothing but still moves the progress on.
-    if (record->length != 0) {
-      write(record->offset, patch_bytes.subspan(record->data_pos, record->length));
-    }
-    progress.SetPosition(static_cast<int32_t>(record->next_pos));
-  }
 }
 
 bool ApplyPatch(const std::string& image_path, const std::string& patch_path,

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
+#include "cpf_record_walk.h"
 #include "orbent/errors.h"
 
 namespace orbent {
@@ -25,6 +27,9 @@ std::string Hex(uint64_t value) {
 }
 
 }  // namespace
+
+static_assert(kMaxPatchSize <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()),
+              "progress positions are patch offsets and must fit a signed 32-bit value");
 
 CpfPatch ParseCpf(std::span<const uint8_t> bytes, const std::string& patch_name) {
   if (bytes.size() < kCpfMinimumSize) {
@@ -87,6 +92,18 @@ void RequireCpfMagic(std::span<const uint8_t> bytes, const std::string& patch_na
   if (bytes.size() < 4 || !std::equal(kMagic, kMagic + 4, bytes.begin())) {
     throw PatchFormatError(patch_name,
                            "CPF 패치가 아닙니다 (\"CPF#\"로 시작하지 않습니다)");
+  }
+}
+
+void ApplyCpfRecords(std::span<const uint8_t> patch_bytes, const RecordVisitor& write,
+                     ProgressSink& progress) {
+  CpfRecordReader reader(patch_bytes);
+  while (std::optional<CpfRecord> record = reader.Next()) {
+    // An empty record places nothing but still moves the progress on.
+    if (record->length != 0) {
+      write(record->offset, patch_bytes.subspan(record->data_pos, record->length));
+    }
+    progress.SetPosition(static_cast<int32_t>(record->next_pos));
   }
 }
 

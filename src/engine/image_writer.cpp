@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "orbent/apply_patch.h"
+#include "cpf_record_walk.h"
 #include "orbent/cpf_patch.h"
 
 namespace orbent {

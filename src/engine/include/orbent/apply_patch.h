@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -17,16 +15,6 @@ inline constexpr const char* kImageMissingMessage = "파일이 존재하지 않�
 // checked against kMaxPatchSize before anything is read. Throws IoError
 // ("not a regular file", the system's reason) or PatchFormatError (too large).
 std::vector<uint8_t> ReadPatchFile(const std::string& path);
-
-// Receives each record's data and the image offset it goes to.
-using RecordVisitor = std::function<void(uint32_t offset, std::span<const uint8_t> data)>;
-
-// Hands the records of `patch_bytes`, which ParseCpf has accepted, to `write`
-// in file order, so a later record wins where two overlap. After each record
-// the progress position is set to the patch offset of the next record (never
-// for a patch without records).
-void ApplyCpfRecords(std::span<const uint8_t> patch_bytes, const RecordVisitor& write,
-                     ProgressSink& progress);
 
 // Applies the CPF file at `patch_path` to the file at `image_path`.
 //
