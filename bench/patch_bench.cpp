@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "orbent/apply_patch.h"
+#include "apply_patch.h"
 #include "orbent/patch_job.h"
 #include "orbent/patch_store.h"
 #include "orbent/sinks.h"

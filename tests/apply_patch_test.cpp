@@ -1,4 +1,4 @@
-#include "orbent/apply_patch.h"
+#include "apply_patch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "orbent/apply_patch.h"
+#include "apply_patch.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -10,13 +10,6 @@
 #include "platform_files.h"
 
 namespace orbent {
-
-std::vector<uint8_t> ReadPatchFile(const std::string& path) {
-  platform::ReadOnlyFile file = OpenPatchFile(path);
-  std::vector<uint8_t> bytes(static_cast<size_t>(file.size()));
-  ReadFileStart(file, bytes);
-  return bytes;
-}
 
 bool ApplyPatch(const std::string& image_path, const std::string& patch_path,
                 ProgressSink& progress, MessageSink& messages) {

@@ -4,6 +4,7 @@
 
 #include "orbent/cpf_patch.h"
 #include "orbent/errors.h"
+#include "orbent/read_patch_file.h"
 
 namespace orbent {
 
@@ -28,6 +29,13 @@ PatchFile PatchFile::Read(const std::string& path) {
   LargeBuffer buffer(static_cast<size_t>(file.size()));
   ReadFileStart(file, buffer.span());
   return PatchFile(std::move(buffer));
+}
+
+std::vector<uint8_t> ReadPatchFile(const std::string& path) {
+  platform::ReadOnlyFile file = OpenPatchFile(path);
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.size()));
+  ReadFileStart(file, bytes);
+  return bytes;
 }
 
 }  // namespace orbent

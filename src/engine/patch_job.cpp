@@ -7,7 +7,6 @@
 #include "embedded_patch_copy.h"
 #include "image_writer.h"
 #include "large_buffer.h"
-#include "orbent/apply_patch.h"
 #include "orbent/cpf_patch.h"
 #include "orbent/errors.h"
 #include "orbent/patch_store.h"

@@ -1,8 +1,11 @@
 #pragma once
 
-#include <cstdint>
+// A patch file applied to an image file in place, as a whole. Tests and the
+// benchmarks judge the image writer through it; the product patches through
+// a job (patch_job.h). Private to the engine: orbent_engine_testing reaches
+// it.
+
 #include <string>
-#include <vector>
 
 #include "orbent/sinks.h"
 
@@ -10,11 +13,6 @@ namespace orbent {
 
 // Text shown when ApplyPatch finds no file to patch.
 inline constexpr const char* kImageMissingMessage = "파일이 존재하지 않습니다.";
-
-// Reads a patch file whole. Only a regular file is opened, and its size is
-// checked against kMaxPatchSize before anything is read. Throws IoError
-// ("not a regular file", the system's reason) or PatchFormatError (too large).
-std::vector<uint8_t> ReadPatchFile(const std::string& path);
 
 // Applies the CPF file at `patch_path` to the file at `image_path`.
 //
