@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "apply_patch.h"
+#include "embedded_resource.h"
 #include "orbent/patch_job.h"
 #include "orbent/patch_store.h"
 #include "orbent/sinks.h"

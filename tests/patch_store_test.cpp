@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "embedded_patch_copy.h"
+#include "embedded_resource.h"
 #include "orbent/errors.h"
+#include "platform_files.h"
 #include "test_support.h"
 
 namespace orbent {

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "embedded_patch_copy.h"
-#include "orbent/patch_store.h"
+#include "embedded_resource.h"
 #include "posix_fd.h"
 
 extern "C" const uint8_t orbent_embedded_patch_begin[];

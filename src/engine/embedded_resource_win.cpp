@@ -12,7 +12,7 @@
 #include <string>
 
 #include "embedded_patch_copy.h"
-#include "orbent/patch_store.h"
+#include "embedded_resource.h"
 
 namespace orbent {
 namespace {

@@ -1,5 +1,6 @@
 #include "orbent/patch_store.h"
 
+#include "embedded_resource.h"
 #include "orbent/errors.h"
 #include "platform_files.h"
 

@@ -23,6 +23,14 @@ namespace orbent {
 // separator, or "" when there is none (a file in the current directory).
 std::string DirectoryPart(const std::string& path);
 
+// The user's temporary directory as the system reports it ($TMPDIR, else
+// /tmp; on Windows GetTempPathW), always ending with a path separator.
+std::string GetTempDirectory();
+
+// Name under which the patch is written out for a job, in its private
+// directory.
+inline constexpr std::string_view PatchTempFileName = "marlock0.9.cpf";
+
 namespace platform {
 
 // Tests install a hook to make file operations fail on purpose. It is called

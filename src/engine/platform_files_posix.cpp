@@ -22,7 +22,6 @@
 #include "fault_injection.h"
 #include "job_lock_posix.h"
 #include "orbent/errors.h"
-#include "orbent/patch_store.h"
 #include "path_walk_posix.h"
 #include "platform_files.h"
 #include "posix_fd.h"

@@ -24,7 +24,6 @@
 #include "fault_injection.h"
 #include "job_lock_posix.h"
 #include "orbent/errors.h"
-#include "orbent/patch_store.h"
 #include "platform_files.h"
 #include "posix_fd.h"
 

@@ -5,10 +5,6 @@
 
 #include <windows.h>
 
-// <windows.h> maps FindResource to FindResourceW; patch_store.h declares the
-// engine's own function of that name.
-#undef FindResource
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -21,7 +17,6 @@
 #include "fault_injection.h"
 #include "file_calls_win.h"
 #include "orbent/errors.h"
-#include "orbent/patch_store.h"
 #include "owner_only_security_win.h"
 #include "platform_files.h"
 #include "utf16_win.h"

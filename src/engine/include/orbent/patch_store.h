@@ -2,39 +2,13 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
-#include <string_view>
 
 namespace orbent {
 
-// The user's temporary directory as the system reports it ($TMPDIR, else
-// /tmp; on Windows GetTempPathW), always ending with a path separator.
-// Implemented by the platform's file layer.
-std::string GetTempDirectory();
-
-// Name under which the patch is written out for a job.
-inline constexpr std::string_view PatchTempFileName = "marlock0.9.cpf";
-
-// The bytes of a resource built into the executable, or an empty span with
-// found == false. The only resource is the translation patch, type "CPF",
-// name "PATCH". How it is built in and found differs per system: an assembler
-// .incbin on Linux (embedded_resource_incbin.cpp), a resource section on
-// Windows (embedded_resource_win.cpp).
-struct ResourceBytes {
-  bool found = false;
-  std::span<const uint8_t> bytes;
-};
-ResourceBytes FindResource(std::string_view type, std::string_view name);
-
-// The embedded translation patch. Throws ResourceError if it is missing.
+// The translation patch built into the program, the same bytes for the
+// program's whole life. How it is built in and found differs per system: an
+// assembler .incbin on Linux, a resource section on Windows. Throws
+// ResourceError if it is missing.
 std::span<const uint8_t> EmbeddedPatch();
-
-// Writes the resource's bytes whole to a new file `file_name`, created
-// exclusively (an existing file or link at that name is an error, never
-// followed) with owner-only permissions. Throws ResourceError when there is no
-// such resource (nothing is written) and IoError when the file cannot be
-// created or written (a partly written file is removed).
-void ExtractResourceToFile(std::string_view type, std::string_view name,
-                           const std::string& file_name);
 
 }  // namespace orbent
