@@ -58,6 +58,8 @@ namespace {
 
 QRect ToQRect(const ui::Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
 
+QColor ToQColor(const ui::Rgb& c) { return QColor(c.red, c.green, c.blue); }
+
 // The first control on `page` that Tab would reach: enabled, shown and
 // taking focus by Tab.
 QWidget* FirstControlInTabOrder(QWidget* page) {
@@ -106,9 +108,9 @@ TForm1::TForm1(GuiServices& services, bool stand_in_patch, QWidget* parent)
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(ui::kClientWidth, ui::kClientHeight);
   setFont(WindowFont());
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  QPalette panel = palette();
+  panel.setColor(QPalette::Window, ToQColor(ui::kPanelColor));
+  setPalette(panel);
   setAutoFillBackground(true);
   setAcceptDrops(true);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -159,9 +161,8 @@ QWidget* TForm1::CreateControl(const ui::ControlEntry& entry, QWidget* parent) {
       bar->setTextVisible(false);
       bar->setFocusPolicy(Qt::NoFocus);
       QPalette look = bar->palette();
-      const auto color = [](const ui::Rgb& c) { return QColor(c.red, c.green, c.blue); };
-      look.setColor(QPalette::Base, color(ui::kProgressTrackColor));
-      look.setColor(QPalette::Highlight, color(ui::kProgressFillColor));
+      look.setColor(QPalette::Base, ToQColor(ui::kProgressTrackColor));
+      look.setColor(QPalette::Highlight, ToQColor(ui::kProgressFillColor));
       bar->setPalette(look);
       control = bar;
       break;
@@ -189,9 +190,9 @@ void TForm1::CreateControls(bool stand_in_patch) {
   Shape1 = Child<HomepageLink>("Shape1");
   Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
   Shape1->setLineWidth(1);
-  QPalette black_pen = Shape1->palette();
-  black_pen.setColor(QPalette::WindowText, Qt::black);
-  Shape1->setPalette(black_pen);
+  QPalette frame = Shape1->palette();
+  frame.setColor(QPalette::WindowText, ToQColor(ui::kHotspotFrameColor));
+  Shape1->setPalette(frame);
   Shape1->setCursor(Qt::PointingHandCursor);
   Shape1->hide();
 
@@ -238,8 +239,8 @@ void TForm1::CreateControls(bool stand_in_patch) {
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setAutoFillBackground(true);
     QPalette warning = Label2->palette();
-    warning.setColor(QPalette::Window, QColor(0xff, 0xe0, 0x82));
-    warning.setColor(QPalette::WindowText, Qt::black);
+    warning.setColor(QPalette::Window, ToQColor(ui::kStandInNoticeColor));
+    warning.setColor(QPalette::WindowText, ToQColor(ui::kStandInNoticeTextColor));
     Label2->setPalette(warning);
   }
 

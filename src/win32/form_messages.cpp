@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "accessible_names.h"
+#include "color_ref.h"
 #include "dpi.h"
 #include "window_errors.h"
 
@@ -16,8 +17,6 @@ namespace orbent::win32 {
 namespace {
 
 constexpr const wchar_t* kGateOwnerProperty = L"OrbentPatcher.Form1";
-
-constexpr COLORREF kStandInColor = RGB(0xff, 0xe0, 0x82);
 
 bool IsMouseButtonDown(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
@@ -141,15 +140,16 @@ LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 HBRUSH TForm1::ControlColor(HDC dc, HWND control) {
   if (control == Label2) {
-    SetBkColor(dc, kStandInColor);
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetDCBrushColor(dc, kStandInColor);
+    SetBkColor(dc, ColorRefOf(ui::kStandInNoticeColor));
+    SetTextColor(dc, ColorRefOf(ui::kStandInNoticeTextColor));
+    SetDCBrushColor(dc, ColorRefOf(ui::kStandInNoticeColor));
     return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
   }
-  // Everything on the white panel, the read-only Edit1 included, is white.
-  SetBkColor(dc, RGB(0xff, 0xff, 0xff));
+  // Everything on the panel, the read-only Edit1 included, takes its colour.
+  SetBkColor(dc, ColorRefOf(ui::kPanelColor));
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  SetDCBrushColor(dc, ColorRefOf(ui::kPanelColor));
+  return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
 }
 
 LRESULT CALLBACK TForm1::PageWndProc(HWND window, UINT message, WPARAM wparam,
@@ -177,13 +177,14 @@ void TForm1::PaintPicture(HWND window, int left, int top, bool framed) {
     DeleteDC(memory);
   }
   if (framed) {
-    // Shape1: a black frame, one pixel wide at 96 DPI, over the picture.
+    // Shape1: a frame one pixel wide at 96 DPI, over the picture.
     RECT frame;
     GetClientRect(window, &frame);
     const int pen = std::max(1, Scale(1, dpi_));
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    SetDCBrushColor(dc, ColorRefOf(ui::kHotspotFrameColor));
+    HBRUSH brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
     for (int i = 0; i < pen; ++i) {
-      FrameRect(dc, &frame, black);
+      FrameRect(dc, &frame, brush);
       InflateRect(&frame, -1, -1);
     }
   }
