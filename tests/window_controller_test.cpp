@@ -56,10 +56,12 @@ class FakeView final : public WindowView {
     log.push_back("browser " + std::string(url));
     return browser_starts;
   }
-  std::optional<RomFile> ChooseFile() override {
+  std::optional<RomFile> ChooseFile(const std::string& start) override {
     log.push_back("dialog");
+    dialog_starts.push_back(start);
     return chosen;
   }
+  std::vector<std::string> dialog_starts;  // where each dialog opened
   void SetProgressMax(int32_t max) override {
     progress.SetMax(max);
     if (on_progress) on_progress();
@@ -192,6 +194,45 @@ TEST(WindowControllerTest, DoesWhatEachEventAsks) {
     WindowController controller(view);
     for (const Step& step : test_case.steps) step(controller, view);
     EXPECT_EQ(view.log, test_case.expected);
+  }
+}
+
+// Browse opens at the ROM the window took last, however it came, and not at
+// one it refused or at what a field shows.
+TEST(WindowControllerTest, TheDialogOpensAtTheRomTakenLast) {
+  const std::string bad_name = "C:/롬/\xEF\xBF\xBD.gba";
+  const Step browse = Choose(std::nullopt);
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> starts;
+  } cases[] = {
+      {"at first, where the dialog opens by itself", {browse}, {""}},
+      {"after a choice, at it, and again after a cancel",
+       {Choose(RomFile{"/roms/a.gba"}), browse, browse},
+       {"", "/roms/a.gba", "/roms/a.gba"}},
+      {"after a drop, at the dropped ROM",
+       {OnPage(kPatch), Choose(RomFile{"/roms/a.gba"}), Drop(RomFile{"/roms/b.gba"}),
+        browse},
+       {"", "/roms/b.gba"}},
+      {"a drop that was refused moves it nowhere",
+       {Choose(RomFile{"/roms/a.gba"}), OnPage(kNotice), Drop(RomFile{"/roms/b.gba"}),
+        OnPage(kPatch), browse},
+       {"", "/roms/a.gba"}},
+      {"a ROM given at start, once the patch page took it",
+       {GivenAtStart(RomFile{"/roms/c.gba"}), Do(&WindowController::Button3Click),
+        browse},
+       {"/roms/c.gba"}},
+      {"a name the engine cannot be given, as shown, so its folder is found",
+       {Choose(RomFile{bad_name, false}), browse},
+       {"", bad_name}},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    FakeView view;
+    WindowController controller(view);
+    for (const Step& step : test_case.steps) step(controller, view);
+    EXPECT_EQ(view.dialog_starts, test_case.starts);
   }
 }
 

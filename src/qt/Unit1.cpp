@@ -469,11 +469,11 @@ bool TForm1::OpenBrowser(std::string_view url) {
   return services_.OpenUrl(QUrl(ToQString(url)));
 }
 
-std::optional<ui::RomFile> TForm1::ChooseFile() {
-  // Edit1 holds the last chosen path; the dialog reopens at it.
-  const QString previous = Edit1->text();
-  if (!previous.isEmpty()) {
-    const QFileInfo info(previous);
+std::optional<ui::RomFile> TForm1::ChooseFile(const std::string& start) {
+  if (!start.empty()) {
+    // Decoded as ShowRomPath shows it: a name that is not UTF-8 is found
+    // again as the locale reads it.
+    const QFileInfo info(QFile::decodeName(QByteArray::fromStdString(start)));
     OpenDialog1->setDirectory(info.absolutePath());
     OpenDialog1->selectFile(info.fileName());
   }

@@ -119,7 +119,7 @@ class TForm1 : public QWidget, public ui::WindowView {
   void ShowUnknownError() noexcept override;
   void Close() override;
   bool OpenBrowser(std::string_view url) override;
-  std::optional<ui::RomFile> ChooseFile() override;
+  std::optional<ui::RomFile> ChooseFile(const std::string& start) override;
   void SetProgressMax(int32_t max) override;
   void SetProgressPosition(int32_t position) override;
   // Lets the window paint while the patch job holds the event loop.

@@ -103,7 +103,7 @@ void WindowController::Button3Click() {
 
 void WindowController::Button4Click() {
   if (Busy()) return;
-  if (const std::optional<RomFile> rom = view_.ChooseFile()) TakeRom(*rom);
+  if (const std::optional<RomFile> rom = view_.ChooseFile(rom_shown_)) TakeRom(*rom);
 }
 
 bool WindowController::TakesDrop() const {
@@ -126,6 +126,7 @@ void WindowController::TakeRom(const RomFile& rom) {
   // The engine must be given the very file the user chose, or none: a
   // U+FFFD in a name's place could name another file.
   rom_path_ = rom.exact ? rom.path : std::string();
+  rom_shown_ = rom.path;
   view_.ShowRomPath(rom.path);
   view_.SetEnabled("Button5", rom.exact);
   if (!rom.exact) view_.ShowMessage(kUnusableNameMessage);

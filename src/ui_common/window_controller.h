@@ -71,7 +71,7 @@ class WindowController {
   void Button1Click();  // Agree: on to the notice
   void Button2Click();  // Disagree: the window closes
   void Button3Click();  // OK: on to the patch page
-  void Button4Click();  // Browse: the file dialog
+  void Button4Click();  // Browse: the file dialog, at the ROM taken last
   void Button5Click();  // Patch: the job, on the ROM taken last
   // Whether the patch job runs. It holds the UI thread, but the view lets
   // the window paint while it does.
@@ -108,6 +108,9 @@ class WindowController {
 
   WindowView& view_;
   std::string rom_path_;
+  // The ROM taken last as shown, where Browse opens again: even one whose
+  // name the engine cannot be given, so the user finds its folder.
+  std::string rom_shown_;
   std::optional<RomFile> rom_given_at_start_;
   bool terms_unlocked_ = false;
   bool form_closing_ = false;

@@ -46,8 +46,11 @@ class WindowView {
   virtual void Close() = 0;
   // Hands `url` to the web browser; false when none could be started.
   virtual bool OpenBrowser(std::string_view url) = 0;
-  // The file dialog: the chosen ROM, or nullopt when the user cancelled.
-  virtual std::optional<RomFile> ChooseFile() = 0;
+  // The file dialog, opened at `start` (its folder, its name filled in), or
+  // where the dialog opens by itself when `start` is empty: the chosen ROM,
+  // or nullopt when the user cancelled. `start` is a path as RomFile holds
+  // it, U+FFFD included where the window handed over such a name.
+  virtual std::optional<RomFile> ChooseFile(const std::string& start) = 0;
   // The progress bar, as the patch job reports: the maximum at its start,
   // then a position at most once per whole percent (and once more before a
   // message). The job holds the UI thread, so each call shows the bar at

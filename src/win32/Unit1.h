@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,7 +118,8 @@ class TForm1 : public ui::WindowView {
   HBRUSH ControlColor(HDC dc, HWND control);
   void PaintPicture(HWND window, int left, int top, bool framed);
   void TakeDroppedFiles(HDROP drop);
-  // The ROM at `path` as the controller takes it; remembered for the dialog.
+  // The ROM at `path` as the controller takes it. A name UTF-8 cannot carry
+  // is remembered, so the dialog can open at the very file again.
   ui::RomFile RomFileOf(const std::wstring& path);
   template <typename Handler>
   void RunHandler(Handler&& handler) noexcept {
@@ -150,7 +153,7 @@ class TForm1 : public ui::WindowView {
   void ShowUnknownError() noexcept override;
   void Close() override;
   bool OpenBrowser(std::string_view url) override;
-  std::optional<ui::RomFile> ChooseFile() override;
+  std::optional<ui::RomFile> ChooseFile(const std::string& start) override;
   void SetProgressMax(int32_t max) override;
   void SetProgressPosition(int32_t position) override;
   // Lets the window paint while the patch job holds the UI thread.
@@ -168,7 +171,9 @@ class TForm1 : public ui::WindowView {
   int dpi_ = kDesignDpi;
   UniqueFont font_;          // the window's font at dpi_
   UniqueBitmap background_;  // the picture at dpi_
-  std::wstring last_path_;   // the last chosen ROM, offered again, exactly
+  // Each name handed over with U+FFFD in a lone surrogate's place, by the
+  // path shown, to the name itself.
+  std::map<std::string, std::wstring, std::less<>> inexact_names_;
 
   // Set from WM_NCCREATE, while CreateWindowExW runs, to WM_NCDESTROY.
   UniqueWindow Form1;

@@ -80,9 +80,12 @@ void TForm1::Shape1MouseDown() { controller_.Shape1MouseDown(); }
 ui::RomFile TForm1::RomFileOf(const std::wstring& path) {
   // The engine takes UTF-8, which cannot carry a lone surrogate. Such a name
   // is shown with U+FFFD in its place, and the controller refuses it.
-  last_path_ = path;
   std::optional<std::string> exact = Utf16ToUtf8(path);
-  if (!exact) return {Utf8ForDisplay(path), false};
+  if (!exact) {
+    std::string shown = Utf8ForDisplay(path);
+    inexact_names_.insert_or_assign(shown, path);
+    return {std::move(shown), false};
+  }
   return {std::move(*exact), true};
 }
 
@@ -119,11 +122,12 @@ bool TForm1::OpenBrowser(std::string_view url) {
   return services_.OpenUrl(Form1.get(), Wide(url));
 }
 
-std::optional<ui::RomFile> TForm1::ChooseFile() {
+std::optional<ui::RomFile> TForm1::ChooseFile(const std::string& start) {
   // The buffer holds the longest path Windows allows; it starts with the
-  // last chosen path, so the dialog opens in that file's folder with its
-  // name filled in.
-  std::wstring buffer = last_path_;
+  // path the dialog opens at, so it opens in that file's folder with its
+  // name filled in: the name itself where UTF-8 could not carry it.
+  const auto inexact = inexact_names_.find(start);
+  std::wstring buffer = inexact != inexact_names_.end() ? inexact->second : Wide(start);
   buffer.resize(kPathBufferChars, L'\0');
   std::wstring filter = Wide(ui::kRomFilterText);
   filter += L'\0';
