@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "homepage_url.h"
@@ -100,13 +101,18 @@ Step Choose(std::optional<RomFile> rom) {
     c.Button4Click();
   };
 }
+DroppedItem FileItem(RomFile rom) { return {DroppedItem::Kind::kFile, std::move(rom)}; }
+DroppedItem FolderItem(std::string path) {
+  return {DroppedItem::Kind::kFolder, {std::move(path)}};
+}
 Step Drop(RomFile rom) {
-  return [rom](WindowController& c, FakeView&) { c.DropRom(rom); };
+  return [rom](WindowController& c, FakeView&) { c.DropRom({FileItem(rom)}); };
 }
 
-Step GivenAtStart(RomFile rom) {
-  return [rom](WindowController& c, FakeView&) { c.RomGivenAtStart(rom); };
+Step GivenAtStart(DroppedItem given) {
+  return [given](WindowController& c, FakeView&) { c.RomGivenAtStart(given); };
 }
+Step GivenAtStart(RomFile rom) { return GivenAtStart(FileItem(std::move(rom))); }
 
 TEST(WindowControllerTest, DoesWhatEachEventAsks) {
   const std::string bad_name = "C:/롬/\xEF\xBF\xBD.gba";
@@ -157,6 +163,14 @@ TEST(WindowControllerTest, DoesWhatEachEventAsks) {
         Do(&WindowController::Button3Click)},
        {"page " + kNotice, "page " + kPatch, "edit " + bad_name, "disable Button5",
         "message " + std::string(kUnusableNameMessage)}},
+      {"a folder given at start is ignored",
+       {GivenAtStart(FolderItem("/roms")), Do(&WindowController::Button1Click),
+        Do(&WindowController::Button3Click)},
+       {"page " + kNotice, "page " + kPatch}},
+      {"what names no file, given at start, is ignored",
+       {GivenAtStart(DroppedItem{DroppedItem::Kind::kNoFile, {}}), OnPage(kPatch),
+        Do(&WindowController::Button3Click)},
+       {"page " + kPatch}},
       {"a ROM given while the patch page shows is taken at once",
        {OnPage(kPatch), GivenAtStart(RomFile{"/roms/c.gba"})},
        {"edit /roms/c.gba", "enable Button5"}},
@@ -194,6 +208,44 @@ TEST(WindowControllerTest, DoesWhatEachEventAsks) {
     WindowController controller(view);
     for (const Step& step : test_case.steps) step(controller, view);
     EXPECT_EQ(view.log, test_case.expected);
+  }
+}
+
+// Only a single file makes a ROM of a drop: the window may show, while the
+// drag is over it, the answer that the drop will have.
+TEST(WindowControllerTest, ADropIsARomOnlyWhenItIsOneFile) {
+  const DroppedItem web{DroppedItem::Kind::kNoFile, {}};
+  const struct {
+    const char* name;
+    std::vector<DroppedItem> dropped;
+    bool taken;
+  } cases[] = {
+      {"one file", {FileItem(RomFile{"/roms/a.gba"})}, true},
+      {"two files",
+       {FileItem(RomFile{"/roms/a.gba"}), FileItem(RomFile{"/roms/b.gba"})},
+       false},
+      {"a folder", {FolderItem("/roms")}, false},
+      {"a file and a folder",
+       {FileItem(RomFile{"/roms/a.gba"}), FolderItem("/roms")},
+       false},
+      {"a web address", {web}, false},
+      {"nothing", {}, false},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    FakeView view;
+    WindowController controller(view);
+    view.page = kPatch;
+    const std::optional<RomFile> rom = controller.DroppedRom(test_case.dropped);
+    ASSERT_EQ(rom.has_value(), test_case.taken);
+    controller.DropRom(test_case.dropped);
+    const std::vector<std::string> expected =
+        test_case.taken ? std::vector<std::string>{"edit " + rom->path, "enable Button5"}
+                        : std::vector<std::string>{};
+    EXPECT_EQ(view.log, expected);
+    // Refused on the other pages, whatever it is.
+    view.page = kNotice;
+    EXPECT_FALSE(controller.DroppedRom(test_case.dropped));
   }
 }
 
@@ -265,7 +317,7 @@ TEST(WindowControllerTest, PatchOutcomesDecideWhetherTheWindowStays) {
     FakeView view;
     WindowController controller(view);
     view.page = kPatch;
-    controller.DropRom(RomFile{rom});
+    controller.DropRom({FileItem(RomFile{rom})});
     view.log.clear();
 
     controller.Run([&controller] { controller.Button5Click(); });
@@ -302,7 +354,7 @@ struct PatchScene {
   PatchScene() {
     testing::WriteFile(rom, testing::MakeRom("MARLOCKVESTA", 8 * 1024 * 1024));
     view.page = kPatch;
-    controller.DropRom(RomFile{rom});
+    controller.DropRom({FileItem(RomFile{rom})});
   }
 };
 

@@ -93,6 +93,27 @@ bool LastLineInView(const QTextEdit& pane) {
   return top >= 0 && top + line.height() <= pane.viewport()->height();
 }
 
+// What is at `path`, in the file system's own bytes, for the controller. A
+// path that cannot be looked at counts as a file: the engine's refusal
+// names what is wrong with it.
+ui::DroppedItem LocalItem(const std::string& path) {
+  std::error_code ignored;
+  const bool folder = std::filesystem::is_directory(path, ignored);
+  return {folder ? ui::DroppedItem::Kind::kFolder : ui::DroppedItem::Kind::kFile, {path}};
+}
+
+// What a drag carries, each address described; the controller decides.
+std::vector<ui::DroppedItem> DroppedItems(const QMimeData* data) {
+  std::vector<ui::DroppedItem> items;
+  if (data == nullptr || !data->hasUrls()) return items;
+  for (const QUrl& url : data->urls()) {
+    items.push_back(url.isLocalFile()
+                        ? LocalItem(LocalPathOf(url))
+                        : ui::DroppedItem{ui::DroppedItem::Kind::kNoFile, {}});
+  }
+  return items;
+}
+
 }  // namespace
 
 TForm1::TForm1(GuiServices& services, bool stand_in_patch, QWidget* parent)
@@ -337,21 +358,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-std::optional<std::string> TForm1::DroppableRom(const QMimeData* data) const {
-  if (!controller_.TakesDrop()) return std::nullopt;
-  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
-    return std::nullopt;
-  const QUrl url = data->urls().front();
-  if (!url.isLocalFile()) return std::nullopt;
-  const std::string path = LocalPathOf(url);
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return std::nullopt;
-  return path;
-}
-
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
   // Refused here, the drag shows the "no drop" pointer over the window.
-  if (DroppableRom(event->mimeData())) {
+  if (controller_.DroppedRom(DroppedItems(event->mimeData()))) {
     event->acceptProposedAction();
   } else {
     event->ignore();
@@ -359,7 +368,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-  if (DroppableRom(event->mimeData())) {
+  if (controller_.DroppedRom(DroppedItems(event->mimeData()))) {
     event->acceptProposedAction();
   } else {
     event->ignore();
@@ -367,13 +376,13 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const std::optional<std::string> path = DroppableRom(event->mimeData());
-  if (!path) {
+  const std::vector<ui::DroppedItem> dropped = DroppedItems(event->mimeData());
+  if (!controller_.DroppedRom(dropped)) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
-  RunHandler([this, &path] { controller_.DropRom({*path}); });
+  RunHandler([this, &dropped] { controller_.DropRom(dropped); });
 }
 
 void TForm1::ShowPage(const QString& caption) {
@@ -387,8 +396,10 @@ void TForm1::ShowPage(const QString& caption) {
 void TForm1::TakeRomGivenAtStart(const std::string& path) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::absolute(path, error);
-  if (path.empty() || error || std::filesystem::is_directory(full, error)) return;
-  RunHandler([this, &full] { controller_.RomGivenAtStart({full.string()}); });
+  const ui::DroppedItem given = path.empty() || error
+                                    ? ui::DroppedItem{ui::DroppedItem::Kind::kNoFile, {}}
+                                    : LocalItem(full.string());
+  RunHandler([this, &given] { controller_.RomGivenAtStart(given); });
 }
 
 void TForm1::FormCreate() {

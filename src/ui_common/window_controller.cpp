@@ -110,15 +110,24 @@ bool WindowController::TakesDrop() const {
   return !Busy() && PageTakesDroppedFile(view_.PageShown());
 }
 
-void WindowController::DropRom(const RomFile& rom) {
-  if (TakesDrop()) TakeRom(rom);
+std::optional<RomFile> WindowController::DroppedRom(
+    const std::vector<DroppedItem>& dropped) const {
+  // Of several files none is the ROM more than another.
+  if (!TakesDrop() || dropped.size() != 1) return std::nullopt;
+  if (dropped.front().kind != DroppedItem::Kind::kFile) return std::nullopt;
+  return dropped.front().rom;
 }
 
-void WindowController::RomGivenAtStart(const RomFile& rom) {
+void WindowController::DropRom(const std::vector<DroppedItem>& dropped) {
+  if (const std::optional<RomFile> rom = DroppedRom(dropped)) TakeRom(*rom);
+}
+
+void WindowController::RomGivenAtStart(const DroppedItem& given) {
+  if (given.kind != DroppedItem::Kind::kFile) return;
   if (TakesDrop()) {
-    TakeRom(rom);
+    TakeRom(given.rom);
   } else {
-    rom_given_at_start_ = rom;
+    rom_given_at_start_ = given.rom;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "hotspot.h"
 #include "window_layout.h"
@@ -81,14 +82,20 @@ class WindowController {
   // and not while the job runs: a drop earlier must not skip the terms or
   // the notice.
   bool TakesDrop() const;
-  // A single file (not a folder) dropped on the window; taken as if chosen
-  // with Browse when the page shown takes drops, otherwise ignored.
-  void DropRom(const RomFile& rom);
+  // The ROM in what is dragged over the window or dropped on it, if the
+  // window takes it now: a single file, neither a folder nor anything that
+  // is no file of this computer. nullopt: the drop is refused, and the
+  // window's pointer may say so while the drag is over it.
+  std::optional<RomFile> DroppedRom(const std::vector<DroppedItem>& dropped) const;
+  // Something dropped on the window: its ROM (DroppedRom) is taken as if
+  // chosen with Browse; anything else is ignored.
+  void DropRom(const std::vector<DroppedItem>& dropped);
 
-  // A ROM handed to the program when it started (Open With on a desktop, a
-  // file dropped on the program's icon): taken as if dropped once the patch
-  // page shows, so the terms and the notice are still shown first.
-  void RomGivenAtStart(const RomFile& rom);
+  // A path handed to the program when it started (Open With on a desktop, a
+  // file dropped on the program's icon): a file is taken as if dropped once
+  // the patch page shows, so the terms and the notice are still shown
+  // first; a folder, or what names no file, is ignored, as a dropped one is.
+  void RomGivenAtStart(const DroppedItem& given);
 
   // The pointer moved over the background picture to (x, y); `hotspot` is
   // Shape1's place there.

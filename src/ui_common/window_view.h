@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orbent::ui {
 
@@ -16,6 +17,19 @@ struct RomFile {
   // place and names no file the engine may be given.
   std::string path;
   bool exact = true;
+};
+
+// One thing dropped on the window, or handed to the program as it started,
+// as the window's toolkit and file system describe it. The controller
+// decides what is a ROM.
+struct DroppedItem {
+  enum class Kind {
+    kFile,    // a path of this computer that is no folder (or names nothing yet)
+    kFolder,  // a folder of this computer
+    kNoFile,  // no path of this computer: a web address, a name that resolves to none
+  };
+  Kind kind = Kind::kFile;
+  RomFile rom;  // its path; empty for kNoFile
 };
 
 // What the window controller asks of a window: its toolkit's side of every

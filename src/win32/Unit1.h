@@ -76,8 +76,7 @@ class TForm1 : public ui::WindowView {
 
   // A ROM path the program was started with (a file dropped on its icon in
   // Explorer, Open With); a relative one is taken from the current folder.
-  // It fills the patch page's field when that page shows, as a drop would;
-  // a folder is ignored, as a dropped one is.
+  // The controller takes it as it takes a drop, once the patch page shows.
   void TakeRomGivenAtStart(const std::wstring& path);
 
   // What the message loop does with each message before dispatching it: the
@@ -118,6 +117,8 @@ class TForm1 : public ui::WindowView {
   HBRUSH ControlColor(HDC dc, HWND control);
   void PaintPicture(HWND window, int left, int top, bool framed);
   void TakeDroppedFiles(HDROP drop);
+  // What is at `path`, described for the controller.
+  ui::DroppedItem ItemAt(const std::wstring& path);
   // The ROM at `path` as the controller takes it. A name UTF-8 cannot carry
   // is remembered, so the dialog can open at the very file again.
   ui::RomFile RomFileOf(const std::wstring& path);

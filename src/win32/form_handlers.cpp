@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "utf16_win.h"
 #include "wide_text.h"
@@ -40,32 +41,41 @@ void TForm1::Button4Click() { controller_.Button4Click(); }
 
 void TForm1::Button5Click() { controller_.Button5Click(); }
 
+ui::DroppedItem TForm1::ItemAt(const std::wstring& path) {
+  // A path whose attributes cannot be read counts as a file: the engine's
+  // refusal names what is wrong with it.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const bool folder =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return {folder ? ui::DroppedItem::Kind::kFolder : ui::DroppedItem::Kind::kFile,
+          RomFileOf(path)};
+}
+
 void TForm1::TakeDroppedFiles(HDROP drop) {
   struct Finish {
     HDROP drop;
     ~Finish() { DragFinish(drop); }
   } finish{drop};
-  if (!controller_.TakesDrop()) return;
-  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) != 1) return;
-  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-  std::wstring path(length + 1, L'\0');
-  path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return;
-  controller_.DropRom(RomFileOf(path));
+  std::vector<ui::DroppedItem> dropped;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    path.resize(DragQueryFileW(drop, i, path.data(), length + 1));
+    dropped.push_back(ItemAt(path));
+  }
+  controller_.DropRom(dropped);
 }
 
 void TForm1::TakeRomGivenAtStart(const std::wstring& path) {
-  if (path.empty()) return;
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return;
-  std::wstring full(size, L'\0');
-  full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
-  const DWORD attributes = GetFileAttributesW(full.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return;
-  RunHandler([this, &full] { controller_.RomGivenAtStart(RomFileOf(full)); });
+  ui::DroppedItem given{ui::DroppedItem::Kind::kNoFile, {}};
+  if (const DWORD size =
+          path.empty() ? 0 : GetFullPathNameW(path.c_str(), 0, nullptr, nullptr)) {
+    std::wstring full(size, L'\0');
+    full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
+    given = ItemAt(full);
+  }
+  RunHandler([this, &given] { controller_.RomGivenAtStart(given); });
 }
 
 void TForm1::Image1MouseMove(int x, int y) {
