@@ -102,7 +102,10 @@ class TForm1 : public ui::WindowView {
   static LRESULT CALLBACK PageWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   static LRESULT CALLBACK PictureWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   static LRESULT CALLBACK ShapeWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
-  static LRESULT CALLBACK RichEdit1WndProcEntry(HWND, UINT, WPARAM, LPARAM) noexcept;
+  // RichEdit1's subclass (SetWindowSubclass, as every subclass here), with
+  // the form as its reference data.
+  static LRESULT CALLBACK TermsGateProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR,
+                                        DWORD_PTR) noexcept;
 
   LRESULT HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam);
   // A control of the tables, made accessible (accessible_control.h).
@@ -191,10 +194,8 @@ class TForm1 : public ui::WindowView {
   HWND ProgressBar1 = nullptr;  // the patch job's progress
   HWND Label2 = nullptr;        // stand-in build notice; only in such a build
 
-  // The terms gate: RichEdit1's own window procedure, which every message
-  // still reaches, and the scroll bar report it reads after each one (the
-  // text does not fit the pane).
-  WNDPROC OldRichEdit1WndProc = nullptr;
+  // The terms gate: the scroll bar report it reads after each of
+  // RichEdit1's messages (the text does not fit the pane).
   SCROLLINFO TermsScrollInfo{};
   // RichEdit1's messages not yet handled, and a change of scale under way.
   int terms_pane_unsettled_ = 0;
