@@ -507,6 +507,16 @@ void TForm1::KeepPainting() {
   // The job holds the event loop: what waits to be painted, and what the
   // window system asks, is handled now. The user's input is kept for after
   // the job, as it would be without this.
+  //
+  // More kinds of events get through here than in the Win32 window, which
+  // dispatches WM_PAINT alone (and what is sent to it), and the difference
+  // is Qt's: a widget paints on a posted update request, and learns what to
+  // repaint from the window system's expose events, which come in one queue
+  // with its other requests (a close, a drag and its drop, a screen
+  // reader's action). QEventLoop can hold back the user's input, but cannot
+  // pick the paints out of the rest. Whatever else comes through is a
+  // request, and the controller refuses every request while the job runs
+  // (WindowController::Busy, MayClose).
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -176,6 +176,15 @@ void TForm1::KeepPainting() {
   // for hung. The user's clicks and keys stay queued for after the job, as
   // they would without this. A window that painted nothing would be offered
   // again: the count ends the loop all the same.
+  //
+  // Fewer kinds of events get through here than in the Qt window, and the
+  // difference is the toolkits': Windows can be asked for WM_PAINT alone,
+  // while Qt's event loop cannot pick its paints out of the window system's
+  // other requests. What another thread or program sends the window (a
+  // close) is delivered by any look at the queue, whatever the filter, and
+  // the controller refuses it while the job runs (WindowController::Busy,
+  // MayClose); what is posted (a drop from the shell, a screen reader's
+  // press) waits, as the user's input does.
   MSG msg;
   for (std::size_t i = 0;
        i <= placed_.size() && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE);
