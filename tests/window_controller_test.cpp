@@ -95,6 +95,9 @@ Step Do(void (WindowController::*handler)()) {
 Step OnPage(const std::string& caption) {
   return [caption](WindowController&, FakeView& v) { v.page = caption; };
 }
+Step TermsAtEnd() {
+  return [](WindowController& c, FakeView&) { c.TermsPaneChanged({true, true}); };
+}
 Step Choose(std::optional<RomFile> rom) {
   return [rom](WindowController& c, FakeView& v) {
     v.chosen = rom;
@@ -125,11 +128,10 @@ TEST(WindowControllerTest, DoesWhatEachEventAsks) {
        {"page " + kNotice, "page " + kPatch}},
       {"Disagree closes", {Do(&WindowController::Button2Click)}, {"close"}},
       {"the terms' end enables Agree and Disagree once",
-       {Do(&WindowController::TermsScrolledToEnd),
-        Do(&WindowController::TermsScrolledToEnd)},
+       {TermsAtEnd(), TermsAtEnd()},
        {"enable Button1", "enable Button2"}},
       {"the terms' end changes nothing once the window closes",
-       {Do(&WindowController::FormClose), Do(&WindowController::TermsScrolledToEnd)},
+       {Do(&WindowController::FormClose), TermsAtEnd()},
        {}},
       {"a chosen ROM shows and enables Patch",
        {Choose(RomFile{"/roms/a.gba"})},
@@ -208,6 +210,32 @@ TEST(WindowControllerTest, DoesWhatEachEventAsks) {
     WindowController controller(view);
     for (const Step& step : test_case.steps) step(controller, view);
     EXPECT_EQ(view.log, test_case.expected);
+  }
+}
+
+// The terms gate opens on a text the user scrolled through to its last line,
+// not on a pane whose text fits (or is not laid out yet), however often the
+// window measures it.
+TEST(WindowControllerTest, TheTermsGateOpensOnlyOnAScrolledTextsLastLine) {
+  const struct {
+    const char* name;
+    TermsPaneState pane;
+    bool opens;
+  } cases[] = {
+      {"scrolled to the last line", {true, true}, true},
+      {"scrolling, the last line hidden", {true, false}, false},
+      {"a text that fits, its last line shown", {false, true}, false},
+      {"a pane not laid out", {false, false}, false},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    FakeView view;
+    WindowController controller(view);
+    for (int i = 0; i < 3; ++i) controller.TermsPaneChanged(test_case.pane);
+    EXPECT_EQ(!controller.TermsGateWaiting(), test_case.opens);
+    EXPECT_EQ(view.log, test_case.opens ? (std::vector<std::string>{"enable Button1",
+                                                                    "enable Button2"})
+                                        : std::vector<std::string>{});
   }
 }
 

@@ -415,13 +415,13 @@ void TForm1::FormCreate() {
 void TForm1::FormClose() { controller_.FormClose(); }
 
 void TForm1::RichEdit1Scrolled() {
+  // Measured only while the gate waits: each measure walks the text's
+  // layout.
   if (!controller_.TermsGateWaiting()) return;
   const QScrollBar* bar = RichEdit1->verticalScrollBar();
-  // A range of zero is a pane not laid out yet (or a text that fits): there
-  // is nothing to have scrolled to the end of.
-  if (bar->maximum() > bar->minimum() && LastLineInView(*RichEdit1)) {
-    controller_.TermsScrolledToEnd();
-  }
+  // A range of zero is a pane not laid out yet, or a text that fits.
+  controller_.TermsPaneChanged(
+      {bar->maximum() > bar->minimum(), LastLineInView(*RichEdit1)});
 }
 
 void TForm1::Button1Click() { controller_.Button1Click(); }

@@ -75,8 +75,8 @@ void WindowController::FormCreate() { view_.ShowPage(kTermsPage); }
 
 void WindowController::FormClose() { form_closing_ = true; }
 
-void WindowController::TermsScrolledToEnd() {
-  if (!TermsGateWaiting()) return;
+void WindowController::TermsPaneChanged(const TermsPaneState& pane) {
+  if (!TermsGateWaiting() || !pane.scrolls || !pane.last_line_shown) return;
   view_.SetEnabled("Button1", true);
   view_.SetEnabled("Button2", true);
   terms_unlocked_ = true;

@@ -12,14 +12,23 @@
 
 namespace orbent::ui {
 
+// The terms pane as the window measures it after each change (a scroll of
+// any kind, a new size or font).
+struct TermsPaneState {
+  // The text does not fit the pane; false too for a pane not laid out yet.
+  bool scrolls = false;
+  // The text's last line shows from its top to its bottom.
+  bool last_line_shown = false;
+};
+
 // What the window does, whatever draws it: the walk through the pages (terms,
 // notice, patch), the terms gate's outcome, taking a ROM from the dialog or a
 // drop, the patch job and what its outcome does to the window, the homepage
 // hotspot and the error box for a failed handler. Each window turns its
 // toolkit's events into these calls and does what the view is asked.
 //
-// The terms gate's test, whether the terms have been scrolled to their end,
-// is the window's; TermsScrolledToEnd is what follows it.
+// The terms gate's measures, whether the terms pane scrolls and whether its
+// last line shows, are the window's; what they open is the controller's.
 //
 // While the patch job runs, nothing the user asks for is done: a button, a
 // drop, the homepage and a close are refused, however they came (a screen
@@ -65,9 +74,11 @@ class WindowController {
   // Whether the terms gate still waits for the terms' end: false once it has
   // opened, or while the window goes away.
   bool TermsGateWaiting() const { return !terms_unlocked_ && !form_closing_; }
-  // The terms have been scrolled to their end: Agree and Disagree are
-  // enabled, once.
-  void TermsScrolledToEnd();
+  // The terms pane changed. Scrolled until its last line shows, it enables
+  // Agree and Disagree, once. A text that fits opens nothing: the user must
+  // have scrolled through the terms, and such a pane is one not laid out
+  // yet, whose end is not the text's.
+  void TermsPaneChanged(const TermsPaneState& pane);
 
   void Button1Click();  // Agree: on to the notice
   void Button2Click();  // Disagree: the window closes

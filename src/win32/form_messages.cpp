@@ -290,13 +290,10 @@ LRESULT TForm1::RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM 
   if (terms_pane_unsettled_ > 0) return result;
   // A pane going away without FormClose (log-off) is asked nothing more.
   if (message == WM_DESTROY || message == WM_NCDESTROY) return result;
-  // A text that fits needs no scrolling and opens nothing.
   GetScrollInfo(pane, SB_VERT, &TermsScrollInfo);
-  if (static_cast<int>(TermsScrollInfo.nPage) <=
-          TermsScrollInfo.nMax - TermsScrollInfo.nMin &&
-      LastTermsLineInView(pane)) {
-    controller_.TermsScrolledToEnd();
-  }
+  controller_.TermsPaneChanged({static_cast<int>(TermsScrollInfo.nPage) <=
+                                    TermsScrollInfo.nMax - TermsScrollInfo.nMin,
+                                LastTermsLineInView(pane)});
   return result;
 }
 
