@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "homepage_url.h"
@@ -56,10 +57,12 @@ class FakeView final : public WindowView {
     log.push_back("browser " + std::string(url));
     return browser_starts;
   }
-  std::optional<RomFile> ChooseFile() override {
+  std::optional<RomFile> ChooseFile(const std::string& start) override {
     log.push_back("dialog");
+    dialog_starts.push_back(start);
     return chosen;
   }
+  std::vector<std::string> dialog_starts;  // where each dialog opened
   void SetProgressMax(int32_t max) override {
     progress.SetMax(max);
     if (on_progress) on_progress();
@@ -92,19 +95,27 @@ Step Do(void (WindowController::*handler)()) {
 Step OnPage(const std::string& caption) {
   return [caption](WindowController&, FakeView& v) { v.page = caption; };
 }
+Step TermsAtEnd() {
+  return [](WindowController& c, FakeView&) { c.TermsPaneChanged({true, true}); };
+}
 Step Choose(std::optional<RomFile> rom) {
   return [rom](WindowController& c, FakeView& v) {
     v.chosen = rom;
     c.Button4Click();
   };
 }
+DroppedItem FileItem(RomFile rom) { return {DroppedItem::Kind::kFile, std::move(rom)}; }
+DroppedItem FolderItem(std::string path) {
+  return {DroppedItem::Kind::kFolder, {std::move(path)}};
+}
 Step Drop(RomFile rom) {
-  return [rom](WindowController& c, FakeView&) { c.DropRom(rom); };
+  return [rom](WindowController& c, FakeView&) { c.DropRom({FileItem(rom)}); };
 }
 
-Step GivenAtStart(RomFile rom) {
-  return [rom](WindowController& c, FakeView&) { c.RomGivenAtStart(rom); };
+Step GivenAtStart(DroppedItem given) {
+  return [given](WindowController& c, FakeView&) { c.RomGivenAtStart(given); };
 }
+Step GivenAtStart(RomFile rom) { return GivenAtStart(FileItem(std::move(rom))); }
 
 TEST(WindowControllerTest, DoesWhatEachEventAsks) {
   const std::string bad_name = "C:/롬/\xEF\xBF\xBD.gba";
@@ -117,11 +128,10 @@ TEST(WindowControllerTest, DoesWhatEachEventAsks) {
        {"page " + kNotice, "page " + kPatch}},
       {"Disagree closes", {Do(&WindowController::Button2Click)}, {"close"}},
       {"the terms' end enables Agree and Disagree once",
-       {Do(&WindowController::TermsScrolledToEnd),
-        Do(&WindowController::TermsScrolledToEnd)},
+       {TermsAtEnd(), TermsAtEnd()},
        {"enable Button1", "enable Button2"}},
       {"the terms' end changes nothing once the window closes",
-       {Do(&WindowController::FormClose), Do(&WindowController::TermsScrolledToEnd)},
+       {Do(&WindowController::FormClose), TermsAtEnd()},
        {}},
       {"a chosen ROM shows and enables Patch",
        {Choose(RomFile{"/roms/a.gba"})},
@@ -155,6 +165,14 @@ TEST(WindowControllerTest, DoesWhatEachEventAsks) {
         Do(&WindowController::Button3Click)},
        {"page " + kNotice, "page " + kPatch, "edit " + bad_name, "disable Button5",
         "message " + std::string(kUnusableNameMessage)}},
+      {"a folder given at start is ignored",
+       {GivenAtStart(FolderItem("/roms")), Do(&WindowController::Button1Click),
+        Do(&WindowController::Button3Click)},
+       {"page " + kNotice, "page " + kPatch}},
+      {"what names no file, given at start, is ignored",
+       {GivenAtStart(DroppedItem{DroppedItem::Kind::kNoFile, {}}), OnPage(kPatch),
+        Do(&WindowController::Button3Click)},
+       {"page " + kPatch}},
       {"a ROM given while the patch page shows is taken at once",
        {OnPage(kPatch), GivenAtStart(RomFile{"/roms/c.gba"})},
        {"edit /roms/c.gba", "enable Button5"}},
@@ -195,6 +213,109 @@ TEST(WindowControllerTest, DoesWhatEachEventAsks) {
   }
 }
 
+// The terms gate opens on a text the user scrolled through to its last line,
+// not on a pane whose text fits (or is not laid out yet), however often the
+// window measures it.
+TEST(WindowControllerTest, TheTermsGateOpensOnlyOnAScrolledTextsLastLine) {
+  const struct {
+    const char* name;
+    TermsPaneState pane;
+    bool opens;
+  } cases[] = {
+      {"scrolled to the last line", {true, true}, true},
+      {"scrolling, the last line hidden", {true, false}, false},
+      {"a text that fits, its last line shown", {false, true}, false},
+      {"a pane not laid out", {false, false}, false},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    FakeView view;
+    WindowController controller(view);
+    for (int i = 0; i < 3; ++i) controller.TermsPaneChanged(test_case.pane);
+    EXPECT_EQ(!controller.TermsGateWaiting(), test_case.opens);
+    EXPECT_EQ(view.log, test_case.opens ? (std::vector<std::string>{"enable Button1",
+                                                                    "enable Button2"})
+                                        : std::vector<std::string>{});
+  }
+}
+
+// Only a single file makes a ROM of a drop: the window may show, while the
+// drag is over it, the answer that the drop will have.
+TEST(WindowControllerTest, ADropIsARomOnlyWhenItIsOneFile) {
+  const DroppedItem web{DroppedItem::Kind::kNoFile, {}};
+  const struct {
+    const char* name;
+    std::vector<DroppedItem> dropped;
+    bool taken;
+  } cases[] = {
+      {"one file", {FileItem(RomFile{"/roms/a.gba"})}, true},
+      {"two files",
+       {FileItem(RomFile{"/roms/a.gba"}), FileItem(RomFile{"/roms/b.gba"})},
+       false},
+      {"a folder", {FolderItem("/roms")}, false},
+      {"a file and a folder",
+       {FileItem(RomFile{"/roms/a.gba"}), FolderItem("/roms")},
+       false},
+      {"a web address", {web}, false},
+      {"nothing", {}, false},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    FakeView view;
+    WindowController controller(view);
+    view.page = kPatch;
+    const std::optional<RomFile> rom = controller.DroppedRom(test_case.dropped);
+    ASSERT_EQ(rom.has_value(), test_case.taken);
+    controller.DropRom(test_case.dropped);
+    const std::vector<std::string> expected =
+        test_case.taken ? std::vector<std::string>{"edit " + rom->path, "enable Button5"}
+                        : std::vector<std::string>{};
+    EXPECT_EQ(view.log, expected);
+    // Refused on the other pages, whatever it is.
+    view.page = kNotice;
+    EXPECT_FALSE(controller.DroppedRom(test_case.dropped));
+  }
+}
+
+// Browse opens at the ROM the window took last, however it came, and not at
+// one it refused or at what a field shows.
+TEST(WindowControllerTest, TheDialogOpensAtTheRomTakenLast) {
+  const std::string bad_name = "C:/롬/\xEF\xBF\xBD.gba";
+  const Step browse = Choose(std::nullopt);
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> starts;
+  } cases[] = {
+      {"at first, where the dialog opens by itself", {browse}, {""}},
+      {"after a choice, at it, and again after a cancel",
+       {Choose(RomFile{"/roms/a.gba"}), browse, browse},
+       {"", "/roms/a.gba", "/roms/a.gba"}},
+      {"after a drop, at the dropped ROM",
+       {OnPage(kPatch), Choose(RomFile{"/roms/a.gba"}), Drop(RomFile{"/roms/b.gba"}),
+        browse},
+       {"", "/roms/b.gba"}},
+      {"a drop that was refused moves it nowhere",
+       {Choose(RomFile{"/roms/a.gba"}), OnPage(kNotice), Drop(RomFile{"/roms/b.gba"}),
+        OnPage(kPatch), browse},
+       {"", "/roms/a.gba"}},
+      {"a ROM given at start, once the patch page took it",
+       {GivenAtStart(RomFile{"/roms/c.gba"}), Do(&WindowController::Button3Click),
+        browse},
+       {"/roms/c.gba"}},
+      {"a name the engine cannot be given, as shown, so its folder is found",
+       {Choose(RomFile{bad_name, false}), browse},
+       {"", bad_name}},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    FakeView view;
+    WindowController controller(view);
+    for (const Step& step : test_case.steps) step(controller, view);
+    EXPECT_EQ(view.dialog_starts, test_case.starts);
+  }
+}
+
 TEST(WindowControllerTest, PatchOutcomesDecideWhetherTheWindowStays) {
   struct PatchCase {
     const char* name;
@@ -224,7 +345,7 @@ TEST(WindowControllerTest, PatchOutcomesDecideWhetherTheWindowStays) {
     FakeView view;
     WindowController controller(view);
     view.page = kPatch;
-    controller.DropRom(RomFile{rom});
+    controller.DropRom({FileItem(RomFile{rom})});
     view.log.clear();
 
     controller.Run([&controller] { controller.Button5Click(); });
@@ -261,7 +382,7 @@ struct PatchScene {
   PatchScene() {
     testing::WriteFile(rom, testing::MakeRom("MARLOCKVESTA", 8 * 1024 * 1024));
     view.page = kPatch;
-    controller.DropRom(RomFile{rom});
+    controller.DropRom({FileItem(RomFile{rom})});
   }
 };
 

@@ -58,6 +58,8 @@ namespace {
 
 QRect ToQRect(const ui::Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
 
+QColor ToQColor(const ui::Rgb& c) { return QColor(c.red, c.green, c.blue); }
+
 // The first control on `page` that Tab would reach: enabled, shown and
 // taking focus by Tab.
 QWidget* FirstControlInTabOrder(QWidget* page) {
@@ -91,6 +93,27 @@ bool LastLineInView(const QTextEdit& pane) {
   return top >= 0 && top + line.height() <= pane.viewport()->height();
 }
 
+// What is at `path`, in the file system's own bytes, for the controller. A
+// path that cannot be looked at counts as a file: the engine's refusal
+// names what is wrong with it.
+ui::DroppedItem LocalItem(const std::string& path) {
+  std::error_code ignored;
+  const bool folder = std::filesystem::is_directory(path, ignored);
+  return {folder ? ui::DroppedItem::Kind::kFolder : ui::DroppedItem::Kind::kFile, {path}};
+}
+
+// What a drag carries, each address described; the controller decides.
+std::vector<ui::DroppedItem> DroppedItems(const QMimeData* data) {
+  std::vector<ui::DroppedItem> items;
+  if (data == nullptr || !data->hasUrls()) return items;
+  for (const QUrl& url : data->urls()) {
+    items.push_back(url.isLocalFile()
+                        ? LocalItem(LocalPathOf(url))
+                        : ui::DroppedItem{ui::DroppedItem::Kind::kNoFile, {}});
+  }
+  return items;
+}
+
 }  // namespace
 
 TForm1::TForm1(GuiServices& services, bool stand_in_patch, QWidget* parent)
@@ -106,9 +129,9 @@ TForm1::TForm1(GuiServices& services, bool stand_in_patch, QWidget* parent)
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(ui::kClientWidth, ui::kClientHeight);
   setFont(WindowFont());
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  QPalette panel = palette();
+  panel.setColor(QPalette::Window, ToQColor(ui::kPanelColor));
+  setPalette(panel);
   setAutoFillBackground(true);
   setAcceptDrops(true);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -159,9 +182,8 @@ QWidget* TForm1::CreateControl(const ui::ControlEntry& entry, QWidget* parent) {
       bar->setTextVisible(false);
       bar->setFocusPolicy(Qt::NoFocus);
       QPalette look = bar->palette();
-      const auto color = [](const ui::Rgb& c) { return QColor(c.red, c.green, c.blue); };
-      look.setColor(QPalette::Base, color(ui::kProgressTrackColor));
-      look.setColor(QPalette::Highlight, color(ui::kProgressFillColor));
+      look.setColor(QPalette::Base, ToQColor(ui::kProgressTrackColor));
+      look.setColor(QPalette::Highlight, ToQColor(ui::kProgressFillColor));
       bar->setPalette(look);
       control = bar;
       break;
@@ -189,9 +211,9 @@ void TForm1::CreateControls(bool stand_in_patch) {
   Shape1 = Child<HomepageLink>("Shape1");
   Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
   Shape1->setLineWidth(1);
-  QPalette black_pen = Shape1->palette();
-  black_pen.setColor(QPalette::WindowText, Qt::black);
-  Shape1->setPalette(black_pen);
+  QPalette frame = Shape1->palette();
+  frame.setColor(QPalette::WindowText, ToQColor(ui::kHotspotFrameColor));
+  Shape1->setPalette(frame);
   Shape1->setCursor(Qt::PointingHandCursor);
   Shape1->hide();
 
@@ -238,8 +260,8 @@ void TForm1::CreateControls(bool stand_in_patch) {
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setAutoFillBackground(true);
     QPalette warning = Label2->palette();
-    warning.setColor(QPalette::Window, QColor(0xff, 0xe0, 0x82));
-    warning.setColor(QPalette::WindowText, Qt::black);
+    warning.setColor(QPalette::Window, ToQColor(ui::kStandInNoticeColor));
+    warning.setColor(QPalette::WindowText, ToQColor(ui::kStandInNoticeTextColor));
     Label2->setPalette(warning);
   }
 
@@ -336,21 +358,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-std::optional<std::string> TForm1::DroppableRom(const QMimeData* data) const {
-  if (!controller_.TakesDrop()) return std::nullopt;
-  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
-    return std::nullopt;
-  const QUrl url = data->urls().front();
-  if (!url.isLocalFile()) return std::nullopt;
-  const std::string path = LocalPathOf(url);
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return std::nullopt;
-  return path;
-}
-
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
   // Refused here, the drag shows the "no drop" pointer over the window.
-  if (DroppableRom(event->mimeData())) {
+  if (controller_.DroppedRom(DroppedItems(event->mimeData()))) {
     event->acceptProposedAction();
   } else {
     event->ignore();
@@ -358,7 +368,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-  if (DroppableRom(event->mimeData())) {
+  if (controller_.DroppedRom(DroppedItems(event->mimeData()))) {
     event->acceptProposedAction();
   } else {
     event->ignore();
@@ -366,13 +376,13 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const std::optional<std::string> path = DroppableRom(event->mimeData());
-  if (!path) {
+  const std::vector<ui::DroppedItem> dropped = DroppedItems(event->mimeData());
+  if (!controller_.DroppedRom(dropped)) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
-  RunHandler([this, &path] { controller_.DropRom({*path}); });
+  RunHandler([this, &dropped] { controller_.DropRom(dropped); });
 }
 
 void TForm1::ShowPage(const QString& caption) {
@@ -386,8 +396,10 @@ void TForm1::ShowPage(const QString& caption) {
 void TForm1::TakeRomGivenAtStart(const std::string& path) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::absolute(path, error);
-  if (path.empty() || error || std::filesystem::is_directory(full, error)) return;
-  RunHandler([this, &full] { controller_.RomGivenAtStart({full.string()}); });
+  const ui::DroppedItem given = path.empty() || error
+                                    ? ui::DroppedItem{ui::DroppedItem::Kind::kNoFile, {}}
+                                    : LocalItem(full.string());
+  RunHandler([this, &given] { controller_.RomGivenAtStart(given); });
 }
 
 void TForm1::FormCreate() {
@@ -403,13 +415,13 @@ void TForm1::FormCreate() {
 void TForm1::FormClose() { controller_.FormClose(); }
 
 void TForm1::RichEdit1Scrolled() {
+  // Measured only while the gate waits: each measure walks the text's
+  // layout.
   if (!controller_.TermsGateWaiting()) return;
   const QScrollBar* bar = RichEdit1->verticalScrollBar();
-  // A range of zero is a pane not laid out yet (or a text that fits): there
-  // is nothing to have scrolled to the end of.
-  if (bar->maximum() > bar->minimum() && LastLineInView(*RichEdit1)) {
-    controller_.TermsScrolledToEnd();
-  }
+  // A range of zero is a pane not laid out yet, or a text that fits.
+  controller_.TermsPaneChanged(
+      {bar->maximum() > bar->minimum(), LastLineInView(*RichEdit1)});
 }
 
 void TForm1::Button1Click() { controller_.Button1Click(); }
@@ -468,11 +480,11 @@ bool TForm1::OpenBrowser(std::string_view url) {
   return services_.OpenUrl(QUrl(ToQString(url)));
 }
 
-std::optional<ui::RomFile> TForm1::ChooseFile() {
-  // Edit1 holds the last chosen path; the dialog reopens at it.
-  const QString previous = Edit1->text();
-  if (!previous.isEmpty()) {
-    const QFileInfo info(previous);
+std::optional<ui::RomFile> TForm1::ChooseFile(const std::string& start) {
+  if (!start.empty()) {
+    // Decoded as ShowRomPath shows it: a name that is not UTF-8 is found
+    // again as the locale reads it.
+    const QFileInfo info(QFile::decodeName(QByteArray::fromStdString(start)));
     OpenDialog1->setDirectory(info.absolutePath());
     OpenDialog1->selectFile(info.fileName());
   }
@@ -495,6 +507,16 @@ void TForm1::KeepPainting() {
   // The job holds the event loop: what waits to be painted, and what the
   // window system asks, is handled now. The user's input is kept for after
   // the job, as it would be without this.
+  //
+  // More kinds of events get through here than in the Win32 window, which
+  // dispatches WM_PAINT alone (and what is sent to it), and the difference
+  // is Qt's: a widget paints on a posted update request, and learns what to
+  // repaint from the window system's expose events, which come in one queue
+  // with its other requests (a close, a drag and its drop, a screen
+  // reader's action). QEventLoop can hold back the user's input, but cannot
+  // pick the paints out of the rest. Whatever else comes through is a
+  // request, and the controller refuses every request while the job runs
+  // (WindowController::Busy, MayClose).
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -16,7 +16,6 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QEvent;
-class QMimeData;
 class QShowEvent;
 class QFileDialog;
 class QGroupBox;
@@ -72,8 +71,8 @@ class TForm1 : public QWidget, public ui::WindowView {
 
   // A ROM path the program was started with (Open With on the desktop), in
   // the file system's own bytes; a relative one is taken from the current
-  // folder. It fills the patch page's field when that page shows, as a drop
-  // would; a folder is ignored, as a dropped one is.
+  // folder. The controller takes it as it takes a drop, once the patch page
+  // shows.
   void TakeRomGivenAtStart(const std::string& path);
 
  protected:
@@ -91,9 +90,6 @@ class TForm1 : public QWidget, public ui::WindowView {
   void ShowBackground();
   template <typename T>
   T* Child(std::string_view name) const;
-  // The ROM a drag carries when the page shown takes one: a single local
-  // file that is not a folder.
-  std::optional<std::string> DroppableRom(const QMimeData* data) const;
   void ConnectHandlers();
   void RunHandler(const std::function<void()>& handler);
 
@@ -119,7 +115,7 @@ class TForm1 : public QWidget, public ui::WindowView {
   void ShowUnknownError() noexcept override;
   void Close() override;
   bool OpenBrowser(std::string_view url) override;
-  std::optional<ui::RomFile> ChooseFile() override;
+  std::optional<ui::RomFile> ChooseFile(const std::string& start) override;
   void SetProgressMax(int32_t max) override;
   void SetProgressPosition(int32_t position) override;
   // Lets the window paint while the patch job holds the event loop.

@@ -14,4 +14,16 @@ struct Rgb {
 inline constexpr Rgb kProgressTrackColor{0xdd, 0xdd, 0xdd};
 inline constexpr Rgb kProgressFillColor{0x2f, 0x6f, 0xc4};
 
+// The panel behind the pages' controls, the read-only ROM path's field
+// among them.
+inline constexpr Rgb kPanelColor{0xff, 0xff, 0xff};
+
+// The line that marks a build carrying the stand-in patch: dark text on
+// yellow, so it cannot pass for part of the translation's own window.
+inline constexpr Rgb kStandInNoticeColor{0xff, 0xe0, 0x82};
+inline constexpr Rgb kStandInNoticeTextColor{0x00, 0x00, 0x00};
+
+// The homepage hotspot's frame over the background picture.
+inline constexpr Rgb kHotspotFrameColor{0x00, 0x00, 0x00};
+
 }  // namespace orbent::ui

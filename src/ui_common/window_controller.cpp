@@ -75,8 +75,8 @@ void WindowController::FormCreate() { view_.ShowPage(kTermsPage); }
 
 void WindowController::FormClose() { form_closing_ = true; }
 
-void WindowController::TermsScrolledToEnd() {
-  if (!TermsGateWaiting()) return;
+void WindowController::TermsPaneChanged(const TermsPaneState& pane) {
+  if (!TermsGateWaiting() || !pane.scrolls || !pane.last_line_shown) return;
   view_.SetEnabled("Button1", true);
   view_.SetEnabled("Button2", true);
   terms_unlocked_ = true;
@@ -103,22 +103,31 @@ void WindowController::Button3Click() {
 
 void WindowController::Button4Click() {
   if (Busy()) return;
-  if (const std::optional<RomFile> rom = view_.ChooseFile()) TakeRom(*rom);
+  if (const std::optional<RomFile> rom = view_.ChooseFile(rom_shown_)) TakeRom(*rom);
 }
 
 bool WindowController::TakesDrop() const {
   return !Busy() && PageTakesDroppedFile(view_.PageShown());
 }
 
-void WindowController::DropRom(const RomFile& rom) {
-  if (TakesDrop()) TakeRom(rom);
+std::optional<RomFile> WindowController::DroppedRom(
+    const std::vector<DroppedItem>& dropped) const {
+  // Of several files none is the ROM more than another.
+  if (!TakesDrop() || dropped.size() != 1) return std::nullopt;
+  if (dropped.front().kind != DroppedItem::Kind::kFile) return std::nullopt;
+  return dropped.front().rom;
 }
 
-void WindowController::RomGivenAtStart(const RomFile& rom) {
+void WindowController::DropRom(const std::vector<DroppedItem>& dropped) {
+  if (const std::optional<RomFile> rom = DroppedRom(dropped)) TakeRom(*rom);
+}
+
+void WindowController::RomGivenAtStart(const DroppedItem& given) {
+  if (given.kind != DroppedItem::Kind::kFile) return;
   if (TakesDrop()) {
-    TakeRom(rom);
+    TakeRom(given.rom);
   } else {
-    rom_given_at_start_ = rom;
+    rom_given_at_start_ = given.rom;
   }
 }
 
@@ -126,6 +135,7 @@ void WindowController::TakeRom(const RomFile& rom) {
   // The engine must be given the very file the user chose, or none: a
   // U+FFFD in a name's place could name another file.
   rom_path_ = rom.exact ? rom.path : std::string();
+  rom_shown_ = rom.path;
   view_.ShowRomPath(rom.path);
   view_.SetEnabled("Button5", rom.exact);
   if (!rom.exact) view_.ShowMessage(kUnusableNameMessage);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "hotspot.h"
 #include "window_layout.h"
@@ -11,14 +12,23 @@
 
 namespace orbent::ui {
 
+// The terms pane as the window measures it after each change (a scroll of
+// any kind, a new size or font).
+struct TermsPaneState {
+  // The text does not fit the pane; false too for a pane not laid out yet.
+  bool scrolls = false;
+  // The text's last line shows from its top to its bottom.
+  bool last_line_shown = false;
+};
+
 // What the window does, whatever draws it: the walk through the pages (terms,
 // notice, patch), the terms gate's outcome, taking a ROM from the dialog or a
 // drop, the patch job and what its outcome does to the window, the homepage
 // hotspot and the error box for a failed handler. Each window turns its
 // toolkit's events into these calls and does what the view is asked.
 //
-// The terms gate's test, whether the terms have been scrolled to their end,
-// is the window's; TermsScrolledToEnd is what follows it.
+// The terms gate's measures, whether the terms pane scrolls and whether its
+// last line shows, are the window's; what they open is the controller's.
 //
 // While the patch job runs, nothing the user asks for is done: a button, a
 // drop, the homepage and a close are refused, however they came (a screen
@@ -64,14 +74,16 @@ class WindowController {
   // Whether the terms gate still waits for the terms' end: false once it has
   // opened, or while the window goes away.
   bool TermsGateWaiting() const { return !terms_unlocked_ && !form_closing_; }
-  // The terms have been scrolled to their end: Agree and Disagree are
-  // enabled, once.
-  void TermsScrolledToEnd();
+  // The terms pane changed. Scrolled until its last line shows, it enables
+  // Agree and Disagree, once. A text that fits opens nothing: the user must
+  // have scrolled through the terms, and such a pane is one not laid out
+  // yet, whose end is not the text's.
+  void TermsPaneChanged(const TermsPaneState& pane);
 
   void Button1Click();  // Agree: on to the notice
   void Button2Click();  // Disagree: the window closes
   void Button3Click();  // OK: on to the patch page
-  void Button4Click();  // Browse: the file dialog
+  void Button4Click();  // Browse: the file dialog, at the ROM taken last
   void Button5Click();  // Patch: the job, on the ROM taken last
   // Whether the patch job runs. It holds the UI thread, but the view lets
   // the window paint while it does.
@@ -81,14 +93,20 @@ class WindowController {
   // and not while the job runs: a drop earlier must not skip the terms or
   // the notice.
   bool TakesDrop() const;
-  // A single file (not a folder) dropped on the window; taken as if chosen
-  // with Browse when the page shown takes drops, otherwise ignored.
-  void DropRom(const RomFile& rom);
+  // The ROM in what is dragged over the window or dropped on it, if the
+  // window takes it now: a single file, neither a folder nor anything that
+  // is no file of this computer. nullopt: the drop is refused, and the
+  // window's pointer may say so while the drag is over it.
+  std::optional<RomFile> DroppedRom(const std::vector<DroppedItem>& dropped) const;
+  // Something dropped on the window: its ROM (DroppedRom) is taken as if
+  // chosen with Browse; anything else is ignored.
+  void DropRom(const std::vector<DroppedItem>& dropped);
 
-  // A ROM handed to the program when it started (Open With on a desktop, a
-  // file dropped on the program's icon): taken as if dropped once the patch
-  // page shows, so the terms and the notice are still shown first.
-  void RomGivenAtStart(const RomFile& rom);
+  // A path handed to the program when it started (Open With on a desktop, a
+  // file dropped on the program's icon): a file is taken as if dropped once
+  // the patch page shows, so the terms and the notice are still shown
+  // first; a folder, or what names no file, is ignored, as a dropped one is.
+  void RomGivenAtStart(const DroppedItem& given);
 
   // The pointer moved over the background picture to (x, y); `hotspot` is
   // Shape1's place there.
@@ -108,6 +126,9 @@ class WindowController {
 
   WindowView& view_;
   std::string rom_path_;
+  // The ROM taken last as shown, where Browse opens again: even one whose
+  // name the engine cannot be given, so the user finds its folder.
+  std::string rom_shown_;
   std::optional<RomFile> rom_given_at_start_;
   bool terms_unlocked_ = false;
   bool form_closing_ = false;

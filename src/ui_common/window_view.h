@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orbent::ui {
 
@@ -16,6 +17,19 @@ struct RomFile {
   // place and names no file the engine may be given.
   std::string path;
   bool exact = true;
+};
+
+// One thing dropped on the window, or handed to the program as it started,
+// as the window's toolkit and file system describe it. The controller
+// decides what is a ROM.
+struct DroppedItem {
+  enum class Kind {
+    kFile,    // a path of this computer that is no folder (or names nothing yet)
+    kFolder,  // a folder of this computer
+    kNoFile,  // no path of this computer: a web address, a name that resolves to none
+  };
+  Kind kind = Kind::kFile;
+  RomFile rom;  // its path; empty for kNoFile
 };
 
 // What the window controller asks of a window: its toolkit's side of every
@@ -46,8 +60,11 @@ class WindowView {
   virtual void Close() = 0;
   // Hands `url` to the web browser; false when none could be started.
   virtual bool OpenBrowser(std::string_view url) = 0;
-  // The file dialog: the chosen ROM, or nullopt when the user cancelled.
-  virtual std::optional<RomFile> ChooseFile() = 0;
+  // The file dialog, opened at `start` (its folder, its name filled in), or
+  // where the dialog opens by itself when `start` is empty: the chosen ROM,
+  // or nullopt when the user cancelled. `start` is a path as RomFile holds
+  // it, U+FFFD included where the window handed over such a name.
+  virtual std::optional<RomFile> ChooseFile(const std::string& start) = 0;
   // The progress bar, as the patch job reports: the maximum at its start,
   // then a position at most once per whole percent (and once more before a
   // message). The job holds the UI thread, so each call shows the bar at

@@ -13,9 +13,9 @@
 #include "accessible_control.h"
 #include "accessible_names.h"
 #include "background_picture.h"
+#include "color_ref.h"
 #include "page_flow.h"
 #include "wide_text.h"
-#include "window_colors.h"
 #include "window_errors.h"
 #include "window_faults.h"
 #include "window_font.h"
@@ -282,11 +282,8 @@ HWND TForm1::CreatePlainControl(const ui::ControlEntry& entry, HWND parent) {
       HWND bar = child(PROGRESS_CLASSW, L"", PBS_SMOOTH, 0);
       // A space, not "": Wine keeps the visual style for an empty name.
       SetWindowTheme(bar, L" ", L" ");
-      const auto rgb = [](const ui::Rgb& c) {
-        return static_cast<LPARAM>(RGB(c.red, c.green, c.blue));
-      };
-      SendMessageW(bar, PBM_SETBKCOLOR, 0, rgb(ui::kProgressTrackColor));
-      SendMessageW(bar, PBM_SETBARCOLOR, 0, rgb(ui::kProgressFillColor));
+      SendMessageW(bar, PBM_SETBKCOLOR, 0, ColorRefOf(ui::kProgressTrackColor));
+      SendMessageW(bar, PBM_SETBARCOLOR, 0, ColorRefOf(ui::kProgressFillColor));
       SendMessageW(bar, PBM_SETRANGE32, 0, 100);
       SendMessageW(bar, PBM_SETPOS, 0, 0);
       return bar;

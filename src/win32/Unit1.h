@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,8 +76,7 @@ class TForm1 : public ui::WindowView {
 
   // A ROM path the program was started with (a file dropped on its icon in
   // Explorer, Open With); a relative one is taken from the current folder.
-  // It fills the patch page's field when that page shows, as a drop would;
-  // a folder is ignored, as a dropped one is.
+  // The controller takes it as it takes a drop, once the patch page shows.
   void TakeRomGivenAtStart(const std::wstring& path);
 
   // What the message loop does with each message before dispatching it: the
@@ -101,7 +102,10 @@ class TForm1 : public ui::WindowView {
   static LRESULT CALLBACK PageWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   static LRESULT CALLBACK PictureWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   static LRESULT CALLBACK ShapeWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
-  static LRESULT CALLBACK RichEdit1WndProcEntry(HWND, UINT, WPARAM, LPARAM) noexcept;
+  // RichEdit1's subclass (SetWindowSubclass, as every subclass here), with
+  // the form as its reference data.
+  static LRESULT CALLBACK TermsGateProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR,
+                                        DWORD_PTR) noexcept;
 
   LRESULT HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam);
   // A control of the tables, made accessible (accessible_control.h).
@@ -116,7 +120,10 @@ class TForm1 : public ui::WindowView {
   HBRUSH ControlColor(HDC dc, HWND control);
   void PaintPicture(HWND window, int left, int top, bool framed);
   void TakeDroppedFiles(HDROP drop);
-  // The ROM at `path` as the controller takes it; remembered for the dialog.
+  // What is at `path`, described for the controller.
+  ui::DroppedItem ItemAt(const std::wstring& path);
+  // The ROM at `path` as the controller takes it. A name UTF-8 cannot carry
+  // is remembered, so the dialog can open at the very file again.
   ui::RomFile RomFileOf(const std::wstring& path);
   template <typename Handler>
   void RunHandler(Handler&& handler) noexcept {
@@ -150,7 +157,7 @@ class TForm1 : public ui::WindowView {
   void ShowUnknownError() noexcept override;
   void Close() override;
   bool OpenBrowser(std::string_view url) override;
-  std::optional<ui::RomFile> ChooseFile() override;
+  std::optional<ui::RomFile> ChooseFile(const std::string& start) override;
   void SetProgressMax(int32_t max) override;
   void SetProgressPosition(int32_t position) override;
   // Lets the window paint while the patch job holds the UI thread.
@@ -168,7 +175,9 @@ class TForm1 : public ui::WindowView {
   int dpi_ = kDesignDpi;
   UniqueFont font_;          // the window's font at dpi_
   UniqueBitmap background_;  // the picture at dpi_
-  std::wstring last_path_;   // the last chosen ROM, offered again, exactly
+  // Each name handed over with U+FFFD in a lone surrogate's place, by the
+  // path shown, to the name itself.
+  std::map<std::string, std::wstring, std::less<>> inexact_names_;
 
   // Set from WM_NCCREATE, while CreateWindowExW runs, to WM_NCDESTROY.
   UniqueWindow Form1;
@@ -185,10 +194,8 @@ class TForm1 : public ui::WindowView {
   HWND ProgressBar1 = nullptr;  // the patch job's progress
   HWND Label2 = nullptr;        // stand-in build notice; only in such a build
 
-  // The terms gate: RichEdit1's own window procedure, which every message
-  // still reaches, and the scroll bar report it reads after each one (the
-  // text does not fit the pane).
-  WNDPROC OldRichEdit1WndProc = nullptr;
+  // The terms gate: the scroll bar report it reads after each of
+  // RichEdit1's messages (the text does not fit the pane).
   SCROLLINFO TermsScrollInfo{};
   // RichEdit1's messages not yet handled, and a change of scale under way.
   int terms_pane_unsettled_ = 0;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "utf16_win.h"
 #include "wide_text.h"
@@ -40,32 +41,41 @@ void TForm1::Button4Click() { controller_.Button4Click(); }
 
 void TForm1::Button5Click() { controller_.Button5Click(); }
 
+ui::DroppedItem TForm1::ItemAt(const std::wstring& path) {
+  // A path whose attributes cannot be read counts as a file: the engine's
+  // refusal names what is wrong with it.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const bool folder =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return {folder ? ui::DroppedItem::Kind::kFolder : ui::DroppedItem::Kind::kFile,
+          RomFileOf(path)};
+}
+
 void TForm1::TakeDroppedFiles(HDROP drop) {
   struct Finish {
     HDROP drop;
     ~Finish() { DragFinish(drop); }
   } finish{drop};
-  if (!controller_.TakesDrop()) return;
-  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) != 1) return;
-  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-  std::wstring path(length + 1, L'\0');
-  path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return;
-  controller_.DropRom(RomFileOf(path));
+  std::vector<ui::DroppedItem> dropped;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    path.resize(DragQueryFileW(drop, i, path.data(), length + 1));
+    dropped.push_back(ItemAt(path));
+  }
+  controller_.DropRom(dropped);
 }
 
 void TForm1::TakeRomGivenAtStart(const std::wstring& path) {
-  if (path.empty()) return;
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return;
-  std::wstring full(size, L'\0');
-  full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
-  const DWORD attributes = GetFileAttributesW(full.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return;
-  RunHandler([this, &full] { controller_.RomGivenAtStart(RomFileOf(full)); });
+  ui::DroppedItem given{ui::DroppedItem::Kind::kNoFile, {}};
+  if (const DWORD size =
+          path.empty() ? 0 : GetFullPathNameW(path.c_str(), 0, nullptr, nullptr)) {
+    std::wstring full(size, L'\0');
+    full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
+    given = ItemAt(full);
+  }
+  RunHandler([this, &given] { controller_.RomGivenAtStart(given); });
 }
 
 void TForm1::Image1MouseMove(int x, int y) {
@@ -80,9 +90,12 @@ void TForm1::Shape1MouseDown() { controller_.Shape1MouseDown(); }
 ui::RomFile TForm1::RomFileOf(const std::wstring& path) {
   // The engine takes UTF-8, which cannot carry a lone surrogate. Such a name
   // is shown with U+FFFD in its place, and the controller refuses it.
-  last_path_ = path;
   std::optional<std::string> exact = Utf16ToUtf8(path);
-  if (!exact) return {Utf8ForDisplay(path), false};
+  if (!exact) {
+    std::string shown = Utf8ForDisplay(path);
+    inexact_names_.insert_or_assign(shown, path);
+    return {std::move(shown), false};
+  }
   return {std::move(*exact), true};
 }
 
@@ -119,11 +132,12 @@ bool TForm1::OpenBrowser(std::string_view url) {
   return services_.OpenUrl(Form1.get(), Wide(url));
 }
 
-std::optional<ui::RomFile> TForm1::ChooseFile() {
+std::optional<ui::RomFile> TForm1::ChooseFile(const std::string& start) {
   // The buffer holds the longest path Windows allows; it starts with the
-  // last chosen path, so the dialog opens in that file's folder with its
-  // name filled in.
-  std::wstring buffer = last_path_;
+  // path the dialog opens at, so it opens in that file's folder with its
+  // name filled in: the name itself where UTF-8 could not carry it.
+  const auto inexact = inexact_names_.find(start);
+  std::wstring buffer = inexact != inexact_names_.end() ? inexact->second : Wide(start);
   buffer.resize(kPathBufferChars, L'\0');
   std::wstring filter = Wide(ui::kRomFilterText);
   filter += L'\0';
@@ -162,6 +176,15 @@ void TForm1::KeepPainting() {
   // for hung. The user's clicks and keys stay queued for after the job, as
   // they would without this. A window that painted nothing would be offered
   // again: the count ends the loop all the same.
+  //
+  // Fewer kinds of events get through here than in the Qt window, and the
+  // difference is the toolkits': Windows can be asked for WM_PAINT alone,
+  // while Qt's event loop cannot pick its paints out of the window system's
+  // other requests. What another thread or program sends the window (a
+  // close) is delivered by any look at the queue, whatever the filter, and
+  // the controller refuses it while the job runs (WindowController::Busy,
+  // MayClose); what is posted (a drop from the shell, a screen reader's
+  // press) waits, as the user's input does.
   MSG msg;
   for (std::size_t i = 0;
        i <= placed_.size() && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE);

@@ -1,12 +1,18 @@
 #include "Unit1.h"
 // Needs windows.h first.
 #include <windowsx.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "accessible_names.h"
+#include "color_ref.h"
 #include "dpi.h"
 #include "window_errors.h"
+#include "window_texts.h"
 
 // The window procedures: what each message does, the dialog keys, painting
 // and the terms gate's scroll test.
@@ -15,9 +21,8 @@ namespace orbent::win32 {
 
 namespace {
 
-constexpr const wchar_t* kGateOwnerProperty = L"OrbentPatcher.Form1";
-
-constexpr COLORREF kStandInColor = RGB(0xff, 0xe0, 0x82);
+// The terms gate's place among RichEdit1's subclasses.
+constexpr UINT_PTR kTermsGateId = 1;
 
 bool IsMouseButtonDown(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
@@ -141,15 +146,16 @@ LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 HBRUSH TForm1::ControlColor(HDC dc, HWND control) {
   if (control == Label2) {
-    SetBkColor(dc, kStandInColor);
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetDCBrushColor(dc, kStandInColor);
+    SetBkColor(dc, ColorRefOf(ui::kStandInNoticeColor));
+    SetTextColor(dc, ColorRefOf(ui::kStandInNoticeTextColor));
+    SetDCBrushColor(dc, ColorRefOf(ui::kStandInNoticeColor));
     return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
   }
-  // Everything on the white panel, the read-only Edit1 included, is white.
-  SetBkColor(dc, RGB(0xff, 0xff, 0xff));
+  // Everything on the panel, the read-only Edit1 included, takes its colour.
+  SetBkColor(dc, ColorRefOf(ui::kPanelColor));
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  SetDCBrushColor(dc, ColorRefOf(ui::kPanelColor));
+  return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
 }
 
 LRESULT CALLBACK TForm1::PageWndProc(HWND window, UINT message, WPARAM wparam,
@@ -168,22 +174,22 @@ void TForm1::PaintPicture(HWND window, int left, int top, bool framed) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   if (background_ != nullptr) {
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, background_.get());
-    RECT client;
-    GetClientRect(window, &client);
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, left, top, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    const BitmapDc picture(dc, background_.get());
+    if (picture.get() != nullptr) {
+      RECT client;
+      GetClientRect(window, &client);
+      BitBlt(dc, 0, 0, client.right, client.bottom, picture.get(), left, top, SRCCOPY);
+    }
   }
   if (framed) {
-    // Shape1: a black frame, one pixel wide at 96 DPI, over the picture.
+    // Shape1: a frame one pixel wide at 96 DPI, over the picture.
     RECT frame;
     GetClientRect(window, &frame);
     const int pen = std::max(1, Scale(1, dpi_));
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    SetDCBrushColor(dc, ColorRefOf(ui::kHotspotFrameColor));
+    HBRUSH brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
     for (int i = 0; i < pen; ++i) {
-      FrameRect(dc, &frame, black);
+      FrameRect(dc, &frame, brush);
       InflateRect(&frame, -1, -1);
     }
   }
@@ -252,26 +258,28 @@ LRESULT CALLBACK TForm1::ShapeWndProc(HWND window, UINT message, WPARAM wparam,
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-LRESULT CALLBACK TForm1::RichEdit1WndProcEntry(HWND pane, UINT message, WPARAM wparam,
-                                               LPARAM lparam) noexcept {
-  auto* form = static_cast<TForm1*>(GetPropW(pane, kGateOwnerProperty));
-  if (message == WM_NCDESTROY) RemovePropW(pane, kGateOwnerProperty);
-  return form->RichEdit1WndProc(pane, message, wparam, lparam);
+LRESULT CALLBACK TForm1::TermsGateProc(HWND pane, UINT message, WPARAM wparam,
+                                       LPARAM lparam, UINT_PTR, DWORD_PTR form) noexcept {
+  // The subclass goes with its window; the message still goes on below it.
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(pane, TermsGateProc, kTermsGateId);
+  return reinterpret_cast<TForm1*>(form)->RichEdit1WndProc(pane, message, wparam, lparam);
 }
 
 void TForm1::InstallTermsGate() {
-  // The terms gate goes in front of the pane's own window procedure.
-  SetPropW(RichEdit1, kGateOwnerProperty, this);
-  OldRichEdit1WndProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-      RichEdit1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RichEdit1WndProcEntry)));
+  // The terms gate goes in front of the pane's own window procedure and the
+  // subclasses every pane has (the keys, the screen reader's name).
+  if (!SetWindowSubclass(RichEdit1, TermsGateProc, kTermsGateId,
+                         reinterpret_cast<DWORD_PTR>(this))) {
+    throw std::runtime_error(WithErrorCode(
+        std::string(ui::kWindowPartFailedText) + ": RichEdit1", GetLastError()));
+  }
   TermsScrollInfo.cbSize = sizeof TermsScrollInfo;
   TermsScrollInfo.fMask = SIF_ALL;
 }
 
 LRESULT TForm1::RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM lparam) {
   ++terms_pane_unsettled_;
-  const LRESULT result =
-      CallWindowProcW(OldRichEdit1WndProc, pane, message, wparam, lparam);
+  const LRESULT result = DefSubclassProc(pane, message, wparam, lparam);
   --terms_pane_unsettled_;
   if (!controller_.TermsGateWaiting()) return result;
   // The pane is looked at once it has finished with what it was sent. What
@@ -282,21 +290,19 @@ LRESULT TForm1::RichEdit1WndProc(HWND pane, UINT message, WPARAM wparam, LPARAM 
   if (terms_pane_unsettled_ > 0) return result;
   // A pane going away without FormClose (log-off) is asked nothing more.
   if (message == WM_DESTROY || message == WM_NCDESTROY) return result;
-  // A text that fits needs no scrolling and opens nothing.
   GetScrollInfo(pane, SB_VERT, &TermsScrollInfo);
-  if (static_cast<int>(TermsScrollInfo.nPage) <=
-          TermsScrollInfo.nMax - TermsScrollInfo.nMin &&
-      LastTermsLineInView(pane)) {
-    controller_.TermsScrolledToEnd();
-  }
+  controller_.TermsPaneChanged({static_cast<int>(TermsScrollInfo.nPage) <=
+                                    TermsScrollInfo.nMax - TermsScrollInfo.nMin,
+                                LastTermsLineInView(pane)});
   return result;
 }
 
 bool TForm1::LastTermsLineInView(HWND pane) const {
-  // Asked of the pane's own procedure, past the gate, which would otherwise
-  // hear its own questions.
-  const auto ask = [this, pane](UINT message, WPARAM wparam, LPARAM lparam) {
-    return CallWindowProcW(OldRichEdit1WndProc, pane, message, wparam, lparam);
+  // Asked below the gate, which would otherwise hear its own questions: the
+  // gate calls this from its subclass procedure only, where
+  // DefSubclassProc reaches the procedures under it.
+  const auto ask = [pane](UINT message, WPARAM wparam, LPARAM lparam) {
+    return DefSubclassProc(pane, message, wparam, lparam);
   };
   const auto line_top = [&ask](LRESULT line) {
     POINTL at{};

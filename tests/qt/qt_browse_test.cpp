@@ -64,6 +64,7 @@ class BrowseTest : public QObject {
   void CancelAfterChoiceKeepsPathAndPatch();
   void ChoosingAgainReplacesPath();
   void DialogReopensAtLastChosenPath();
+  void DialogOpensAtTheTakenRomNotAtTheFieldsText();
   void EditCannotBeTypedInto();
   void RealDialogAcceptsTypedNameOfMissingFile();
   void RealDialogLeavesNoPopupBehind();
@@ -132,6 +133,23 @@ void BrowseTest::DialogReopensAtLastChosenPath() {
   QCOMPARE(f.services.dialog_folders.size(), 2);
   QCOMPARE(f.services.dialog_folders[1], folder);
   QCOMPARE(f.services.dialog_selections[1], folder + QStringLiteral("/first.gba"));
+}
+
+// The dialog asks the controller where to open; Edit1 only shows a path.
+void BrowseTest::DialogOpensAtTheTakenRomNotAtTheFieldsText() {
+  QTemporaryDir temp;
+  QVERIFY(temp.isValid());
+  FormFixture f;
+  QVERIFY(f.Show());
+  f.GoToPatchPage();
+  const QString taken = temp.filePath(QStringLiteral("taken.gba"));
+  f.services.file_answers = {taken, std::nullopt};
+  QTest::mouseClick(f.Control<QPushButton>("Button4"), Qt::LeftButton);
+  f.Control<QLineEdit>("Edit1")->setText(QStringLiteral("/elsewhere/shown.gba"));
+  QTest::mouseClick(f.Control<QPushButton>("Button4"), Qt::LeftButton);
+  QCOMPARE(f.services.dialog_folders.size(), 2);
+  QCOMPARE(f.services.dialog_folders[1], QDir(temp.path()).absolutePath());
+  QCOMPARE(f.services.dialog_selections[1], taken);
 }
 
 void BrowseTest::EditCannotBeTypedInto() {

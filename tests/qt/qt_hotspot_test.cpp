@@ -11,6 +11,7 @@
 #include "form_fixture.h"
 #include "homepage_url.h"
 #include "window_cases.h"
+#include "window_colors.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ void HotspotTest::FrameIsThinBlackLineAroundHotspot() {
   QVERIFY(f.Show());
   PointAtHotspot(f);
   const QImage shot = f.form->grab().toImage();
-  const QColor black(Qt::black);
+  const orbent::ui::Rgb& c = orbent::ui::kHotspotFrameColor;
+  const QColor black(c.red, c.green, c.blue);
   for (const QPoint edge :
        {QPoint(480, 368), QPoint(639, 368), QPoint(560, 352), QPoint(560, 383)}) {
     QVERIFY2(shot.pixelColor(edge) == black,

@@ -1,12 +1,15 @@
 // A build that carries the stand-in patch says so on the window; a build with
 // the real translation shows the window without that line.
 
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QTest>
 
 #include "Unit1.h"
 #include "fake_gui_services.h"
 #include "orbent/build_info.h"
+#include "window_colors.h"
 
 class StandInTest : public QObject {
   Q_OBJECT
@@ -40,6 +43,12 @@ void StandInTest::WindowMarksStandInPatch() {
   QVERIFY(form.rect().contains(line->geometry()));
   QVERIFY(!line->geometry().intersects(
       form.findChild<QWidget*>(QStringLiteral("Notebook1"))->geometry()));
+  // Drawn in the shared colour, which the window's panel is not: at its
+  // left end, clear of the centred text.
+  const orbent::ui::Rgb& notice = orbent::ui::kStandInNoticeColor;
+  const QImage shot = form.grab().toImage();
+  QCOMPARE(shot.pixelColor(line->geometry().topLeft() + QPoint(2, 2)),
+           QColor(notice.red, notice.green, notice.blue));
 }
 
 // The window as the program makes it follows the build: this suite is built

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "color_ref.h"
 #include "fake_win_services.h"
 #include "form_fixture.h"
 #include "orbent/build_info.h"
@@ -48,15 +49,18 @@ TEST(Win32StandIn, TheWindowMarksAStandInPatch) {
     EXPECT_GT(extent.cx, 0);
     EXPECT_LE(extent.cx, r.right - r.left);
 
-    // Drawn black on yellow, apart from everything else.
+    // Drawn in the shared colours, apart from everything else.
     HDC memory = CreateCompatibleDC(nullptr);
     SendMessageW(f.form->hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(memory),
                  reinterpret_cast<LPARAM>(line));
-    EXPECT_EQ(GetBkColor(memory), RGB(0xff, 0xe0, 0x82));
-    EXPECT_EQ(GetTextColor(memory), RGB(0, 0, 0));
+    using orbent::win32::ColorRefOf;
+    EXPECT_EQ(GetBkColor(memory), ColorRefOf(orbent::ui::kStandInNoticeColor));
+    EXPECT_EQ(GetTextColor(memory), ColorRefOf(orbent::ui::kStandInNoticeTextColor));
     SendMessageW(f.form->hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(memory),
                  reinterpret_cast<LPARAM>(f.Control("Label1")));
-    EXPECT_EQ(GetBkColor(memory), RGB(0xff, 0xff, 0xff));
+    EXPECT_EQ(GetBkColor(memory), ColorRefOf(orbent::ui::kPanelColor));
+    EXPECT_NE(ColorRefOf(orbent::ui::kPanelColor),
+              ColorRefOf(orbent::ui::kStandInNoticeColor));
     DeleteDC(memory);
   }
 }
