@@ -31,16 +31,16 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "le_fields.h"
+#include "cpf_reference.h"
 #include "orbent/patch_store.h"
 #include "rom_builder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using orbent::fixtures::AppendLittleEndian;
 
 constexpr size_t kRomSize = 8 * 1024 * 1024;
 constexpr uint32_t kTargetSize = 12 * 1024 * 1024;
@@ -146,19 +146,15 @@ std::vector<uint8_t> OrderedPatch(uint64_t count, Order order) {
   // A step that visits every index once: a prime that does not divide count.
   uint64_t step = 1'000'003;
   while (count % step == 0) step += 2;
-  std::vector<uint8_t> out = {'C', 'P', 'F', '#'};
-  out.reserve(12 + 7 * count);
-  AppendLittleEndian(out, kTargetSize, 4);
+  orbent::fixtures::CpfWriter writer(kTargetSize, 12 + 7 * count);
   for (uint64_t k = 0; k < count; ++k) {
     uint64_t i = order == Order::kAscending    ? k
                  : order == Order::kDescending ? count - 1 - k
                                                : (k * step) % count;
-    AppendLittleEndian(out, i * kTargetSize / count, 4);
-    AppendLittleEndian(out, 1, 2);
-    out.push_back(static_cast<uint8_t>(i));
+    const uint8_t data = static_cast<uint8_t>(i);
+    writer.Add(static_cast<uint32_t>(i * kTargetSize / count), {&data, 1});
   }
-  out.insert(out.end(), {'#', 'E', 'O', 'F'});
-  return out;
+  return std::move(writer).Finish();
 }
 
 }  // namespace

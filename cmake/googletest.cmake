@@ -12,10 +12,12 @@ if(CMAKE_CROSSCOMPILING)
   foreach(gtest_target gtest gtest_main)
     target_compile_options(${gtest_target} PRIVATE -w)
   endforeach()
-  # The test programs cannot run on the build machine (or only through an
-  # emulator): list their tests when ctest runs, not right after linking.
-  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 else()
   find_package(GTest REQUIRED)
 endif()
 include(GoogleTest)
+# Each test program's cases are listed when ctest runs (and again only after
+# the program changed), never as a step of the build: a build that runs its
+# products can time out on a busy machine, and a cross build's programs run
+# only through the emulator (Wine), which the build has no business starting.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

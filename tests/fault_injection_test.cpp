@@ -546,11 +546,16 @@ size_t AllocatedBytes() {
 }
 #endif
 
-TEST_F(FaultTest, AThousandJobsLeaveNothingOver) {
-  // Mostly a small patch, to keep the run short, with the built-in one and
-  // the wrong-ROM and failure paths mixed in.
+TEST_F(FaultTest, ManyJobsLeaveNothingOver) {
+  // Every road, in rounds of 25 jobs: mostly a small patch on a small ROM,
+  // to keep the run short, with the built-in patch, a wrong ROM and a failed
+  // write mixed in. A road opens, maps and frees the same things whatever
+  // the sizes, so fifty jobs show what a thousand would: a descriptor, a
+  // file or 64 bytes of memory kept by each.
+  constexpr int kJobs = 50;
+  testing::WriteFile(rom_path(), testing::MakeRom("MARLOCKVESTA", 4096));
   std::string small_patch = work_ / "small.cpf";
-  testing::WriteFile(small_patch, testing::MakeCpf(1 << 20, {{0x200, Bytes(300, 7)}}));
+  testing::WriteFile(small_patch, testing::MakeCpf(8192, {{0x200, Bytes(300, 7)}}));
   std::string other = work_ / "other.gba";
   testing::WriteFile(other, testing::MakeRom("OTHER", 4096));
   PatchJobOptions small;
@@ -558,10 +563,12 @@ TEST_F(FaultTest, AThousandJobsLeaveNothingOver) {
 
   auto run_jobs = [&](int count) {
     for (int i = 0; i < count; ++i) {
-      if (i % 100 == 0) {
-        RunPatchJobDetailed(rom_path(), progress_, messages_);
+      if (i % 25 == 0) {
+        EXPECT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
+                  PatchJobOutcome::Finished);
       } else if (i % 10 == 1) {
-        RunPatchJobDetailed(other, progress_, messages_, small);
+        EXPECT_EQ(RunPatchJobDetailed(other, progress_, messages_, small).outcome,
+                  PatchJobOutcome::WrongRom);
       } else if (i % 10 == 2) {
         platform::SetFaultHookForTesting(
             FailOn("write", std::string(PatchedRomFileName), ENOSPC));
@@ -569,24 +576,25 @@ TEST_F(FaultTest, AThousandJobsLeaveNothingOver) {
                      IoError);
         platform::SetFaultHookForTesting({});
       } else {
-        RunPatchJobDetailed(rom_path(), progress_, messages_, small);
+        EXPECT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_, small).outcome,
+                  PatchJobOutcome::Finished);
       }
       messages_.texts.clear();
       messages_.listings.clear();
       progress_ = {};
     }
   };
-  run_jobs(50);  // warm up allocator and caches
+  run_jobs(25);  // warm up allocator and caches
   size_t fds = OpenDescriptors();
 #ifdef _WIN32
   // Windows' C library tells nothing about its heap; the handles are counted.
-  run_jobs(1000);
+  run_jobs(kJobs);
   EXPECT_EQ(OpenDescriptors(), fds);
 #else
   size_t allocated = AllocatedBytes();
-  run_jobs(1000);
+  run_jobs(kJobs);
   EXPECT_EQ(OpenDescriptors(), fds);
-  EXPECT_LT(AllocatedBytes(), allocated + 64 * 1024)
+  EXPECT_LT(AllocatedBytes(), allocated + kJobs * 64)
       << "allocated memory grew from " << allocated << " bytes";
 #endif
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());

@@ -5,8 +5,19 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -37,17 +48,95 @@ TEST(PatchStoreTest, ExtractsTheBuiltInPatchByteForByte) {
 #endif
 }
 
+#ifdef __linux__
+// The bytes that read and pread have given the process since it was made,
+// the kernel's count (/proc/self/io, rchar), less what this reading itself
+// gave. Nothing but this thread reads meanwhile in these tests.
+class BytesReadCounter {
+ public:
+  BytesReadCounter() { start_ = Reading(); }
+  uint64_t BytesSince() { return Reading() - start_ - last_reading_size_; }
+
+ private:
+  uint64_t Reading() {
+    char text[512];
+    int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << "/proc/self/io: " << std::strerror(errno);
+    if (fd < 0) return 0;
+    ssize_t n = ::read(fd, text, sizeof text - 1);  // all of it in one read
+    ::close(fd);
+    EXPECT_GT(n, 0);
+    if (n <= 0) return 0;
+    text[n] = '\0';
+    last_reading_size_ = static_cast<uint64_t>(n);
+    const char* rchar = std::strstr(text, "rchar: ");
+    EXPECT_NE(rchar, nullptr) << text;
+    return rchar == nullptr ? 0 : std::strtoull(rchar + 7, nullptr, 10);
+  }
+  uint64_t start_ = 0;
+  uint64_t last_reading_size_ = 0;
+};
+
+// Takes reading away from the embedded patch's pages, all but the first and
+// the last (whose bytes the copy compares with what it read), while it
+// lives: a copy made through the program's mapping faults.
+class UnreadableMiddle {
+ public:
+  explicit UnreadableMiddle(std::span<const uint8_t> bytes) {
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes.data());
+    begin_ = (begin + page - 1) / page * page + page;
+    end_ = std::max(begin_, (begin + bytes.size()) / page * page - page);
+    if (end_ > begin_) {
+      EXPECT_EQ(::mprotect(reinterpret_cast<void*>(begin_), end_ - begin_, PROT_NONE), 0)
+          << std::strerror(errno);
+    }
+  }
+  ~UnreadableMiddle() {
+    if (end_ > begin_)
+      ::mprotect(reinterpret_cast<void*>(begin_), end_ - begin_, PROT_READ);
+  }
+  UnreadableMiddle(const UnreadableMiddle&) = delete;
+  UnreadableMiddle& operator=(const UnreadableMiddle&) = delete;
+
+ private:
+  uintptr_t begin_ = 0;
+  uintptr_t end_ = 0;
+};
+#endif
+
 TEST(PatchStoreTest, TheJobsCopyOfTheBuiltInPatchIsItByteForByte) {
   // Read from the program's file where it can be, from memory otherwise:
   // bytes that are not in the program's file take the second road.
   const Bytes from_build = testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE);
-  const std::pair<const char*, std::span<const uint8_t>> cases[] = {
-      {"the embedded patch", EmbeddedPatch()},
-      {"bytes outside the program's file", from_build},
+  struct Case {
+    const char* name;
+    std::span<const uint8_t> bytes;
+    bool from_program_file;
   };
-  for (const auto& [name, bytes] : cases) {
-    SCOPED_TRACE(name);
-    LargeBuffer copy = CopyEmbeddedPatch(bytes);
+  const Case cases[] = {
+#ifdef __linux__
+      {"the embedded patch", EmbeddedPatch(), true},
+#else  // Windows reads the resource through the image's mapping, its only road.
+      {"the embedded patch", EmbeddedPatch(), false},
+#endif
+      {"bytes outside the program's file", from_build, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+#ifdef __linux__
+    // The program's file road reads the patch whole, and touches no more of
+    // the mapping than the two pages it compares; the other reads nothing.
+    std::optional<UnreadableMiddle> unreadable;
+    if (c.from_program_file) unreadable.emplace(c.bytes);
+    BytesReadCounter counter;
+    LargeBuffer copy = CopyEmbeddedPatch(c.bytes);
+    uint64_t bytes_read = counter.BytesSince();
+    unreadable.reset();
+    EXPECT_EQ(bytes_read, c.from_program_file ? c.bytes.size() : 0u);
+#else
+    LargeBuffer copy = CopyEmbeddedPatch(c.bytes);
+#endif
     EXPECT_TRUE(Bytes(copy.data(), copy.data() + copy.size()) == from_build);
   }
 }

@@ -25,9 +25,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
-#include "le_fields.h"
+#include "cpf_reference.h"
 
 namespace {
 
@@ -299,32 +300,27 @@ void CheckShape(const std::vector<Record>& records) {
 }
 
 // Step 4: serialise the plan, filling the data with the data generator.
-using orbent::fixtures::AppendLittleEndian;
-
 std::vector<std::uint8_t> Serialise(const std::vector<Record>& records) {
-  std::vector<std::uint8_t> out;
-  out.reserve(kFileSize);
-  out.insert(out.end(), {'C', 'P', 'F', '#'});
-  AppendLittleEndian(out, kTargetSize, 4);
-
+  orbent::fixtures::CpfWriter writer(kTargetSize, kFileSize);
   SplitMix64 data_rng(kDataSeed);
   std::uint64_t word = 0;
   int bytes_left_in_word = 0;
+  std::vector<std::uint8_t> data;
   for (const Record& record : records) {
-    AppendLittleEndian(out, record.offset, 4);
-    AppendLittleEndian(out, record.length, 2);
+    data.clear();
     for (std::uint32_t i = 0; i < record.length; ++i) {
       if (bytes_left_in_word == 0) {
         word = data_rng.Next();
         bytes_left_in_word = 8;
       }
-      out.push_back(static_cast<std::uint8_t>(word));
+      data.push_back(static_cast<std::uint8_t>(word));
       word >>= 8;
       --bytes_left_in_word;
     }
+    writer.Add(record.offset, data);
   }
-  Require(out.size() == kEndMarkerFileOffset, "end marker file offset");
-  out.insert(out.end(), {'#', 'E', 'O', 'F'});
+  Require(writer.size() == kEndMarkerFileOffset, "end marker file offset");
+  std::vector<std::uint8_t> out = std::move(writer).Finish();
   Require(out.size() == kFileSize, "file size");
   return out;
 }

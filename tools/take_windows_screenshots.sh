@@ -34,16 +34,14 @@ if [ -z "${ORBENT_SCREENSHOTS_UNDER_XVFB:-}" ]; then
     env ORBENT_SCREENSHOTS_UNDER_XVFB=1 "$0" "$exe"
 fi
 
-export WINEPREFIX="$root/build/windows/wine-screenshots"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX" "$out"
-wine wineboot --init </dev/null >/dev/null 2>&1
-"$root/scripts/wine-prefix-setup"
+source "$root/scripts/wine-session"
+wine_session_start "$root/build/windows/wine-screenshots"
+trap wine_session_end EXIT
+mkdir -p "$out"
 # The screen's DPI, which the window scales itself to.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
   /d "$(scaled 96)" /f >/dev/null 2>&1
 wineserver -w
-trap 'wineserver -k 2>/dev/null || true' EXIT
 
 import_bin=/usr/bin/import  # Debian's ImageMagick
 

@@ -33,7 +33,7 @@ fi
 runs=5
 work="$(mktemp -d)"
 cleanup() {
-  if [ "$platform" = windows ]; then wineserver -k 2>/dev/null || true; fi
+  if [ "$platform" = windows ]; then wine_session_end; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -64,18 +64,11 @@ if [ "$platform" = linux ]; then
   window_name="Orbent Patcher"
   rom_as_typed="$rom"
 else
-  export WINEPREFIX="$root/build/windows/wine-timing"
-  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  mkdir -p "$WINEPREFIX"
-  wine wineboot --init </dev/null >/dev/null 2>&1
-  "$root/scripts/wine-prefix-setup"
-  wineserver -w
-  wineserver -p
+  source "$root/scripts/wine-session"
+  wine_session_start "$root/build/windows/wine-timing"
   # A session that outlives each program: neither side waits for Wine's
   # start-up services.
-  mkfifo "$work/keep"
-  wine cmd.exe /q /k <"$work/keep" >/dev/null 2>&1 &
-  exec 3>"$work/keep"
+  wine_session_keep
   sleep 3
   cli=(wine "$root/build/windows/src/cli/orbent-patch.exe")
   window_exe="$root/build/windows/src/win32/orbent-patcher-screenshots.exe"

@@ -24,12 +24,9 @@ if [ -z "${ORBENT_ROAD_UNDER_XVFB:-}" ]; then
     env ORBENT_ROAD_UNDER_XVFB=1 "$0" "$exe" "$linux_patch" "$demo_rom"
 fi
 
-export WINEPREFIX="$root/build/windows/wine-road"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-wine wineboot --init </dev/null >/dev/null 2>&1
-"$root/scripts/wine-prefix-setup"
-trap 'wineserver -k 2>/dev/null || true' EXIT
+source "$root/scripts/wine-session"
+wine_session_start "$root/build/windows/wine-road"
+trap wine_session_end EXIT
 
 work="$(mktemp -d)"
 folder="$work/한글 폴더"
