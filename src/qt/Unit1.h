@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "orbent/build_info.h"
+#include "qt_text.h"
 #include "window_controller.h"
 #include "window_view.h"
 
@@ -84,6 +85,7 @@ class TForm1 : public QWidget, public ui::WindowView {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The controls from the layout tables (form_controls.cpp).
   void CreateControls(bool stand_in_patch);
   QWidget* CreateControl(const ui::ControlEntry& entry, QWidget* parent);
   // Image1's picture, the one made for the window's scale.
@@ -146,5 +148,10 @@ class TForm1 : public QWidget, public ui::WindowView {
   QProgressBar* ProgressBar1 = nullptr;  // the patch job's progress
   QFileDialog* OpenDialog1 = nullptr;    // ROM chooser; keeps the last path
 };
+
+template <typename T>
+T* TForm1::Child(std::string_view name) const {
+  return findChild<T*>(ToQString(name));
+}
 
 }  // namespace orbent::gui
