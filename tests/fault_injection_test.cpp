@@ -43,6 +43,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <string_view>
 #include <vector>
 
+#include "job_scene.h"
 #include "orbent/errors.h"
 #include "orbent/patch_job.h"
 #include "orbent/patch_store.h"
@@ -79,21 +80,10 @@ class ListingMessages : public testing::RecordingMessages {
   std::string dir_;
 };
 
-class FaultTest : public ::testing::Test {
+class FaultTest : public ::testing::Test, protected testing::JobScene {
  protected:
-  void SetUp() override {
-    rom_ = testing::MakeRom("MARLOCKVESTA", 1 << 20);
-    testing::WriteFile(rom_path(), rom_);
-  }
-  void TearDown() override { platform::SetFaultHookForTesting({}); }
+  FaultTest() : JobScene(kBracketedRomName, 1 << 20) {}
 
-  std::string rom_path() const { return work_ / kBracketedRomName; }
-  std::string output_path() const { return work_ / std::string(PatchedRomFileName); }
-
-  testing::ScratchDir work_;
-  testing::ScratchDir tmp_;
-  testing::TmpDirOverride tmp_override_{tmp_.path()};
-  Bytes rom_;
   testing::RecordingProgress progress_;
   ListingMessages messages_{work_.path()};
 };

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "job_scene.h"
 #include "orbent/create_patch.h"
 #include "orbent/errors.h"
 #include "orbent/patch_job.h"
@@ -31,21 +32,10 @@ using testing::Bytes;
 
 const std::string kPatchedName(PatchedRomFileName);
 
-class OutputClashTest : public ::testing::Test {
+class OutputClashTest : public ::testing::Test, protected testing::JobScene {
  protected:
-  void SetUp() override {
-    rom_ = testing::MakeRom("MARLOCKVESTA", 4096);
-    testing::WriteFile(rom_path(), rom_);
-  }
-  void TearDown() override { platform::SetFaultHookForTesting({}); }
+  OutputClashTest() : JobScene("rom.gba", 4096) {}
 
-  std::string rom_path() const { return work_ / "rom.gba"; }
-  std::string output_path() const { return work_ / kPatchedName; }
-
-  testing::ScratchDir work_;
-  testing::ScratchDir tmp_;
-  testing::TmpDirOverride tmp_override_{tmp_.path()};
-  Bytes rom_;
   testing::RecordingProgress progress_;
   testing::RecordingMessages messages_;
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "job_scene.h"
 #include "orbent/cpf_patch.h"
 #include "orbent/errors.h"
 #include "orbent/patch_store.h"
@@ -28,15 +29,9 @@ using testing::PathOf;
 constexpr size_t kRomSize = 8 * 1024 * 1024;
 constexpr const char* kKoreanRomName = "내 롬 [test] (1).gba";
 
-class PatchJobTest : public ::testing::Test {
+class PatchJobTest : public ::testing::Test, protected testing::JobScene {
  protected:
-  void SetUp() override {
-    rom_ = testing::MakeRom("MARLOCKVESTA", kRomSize);
-    testing::WriteFile(rom_path(), rom_);
-  }
-
-  std::string rom_path() const { return work_ / kKoreanRomName; }
-  std::string output_path() const { return work_ / std::string(PatchedRomFileName); }
+  PatchJobTest() : JobScene(kKoreanRomName, kRomSize) {}
 
   PatchJobResult Run(const PatchJobOptions& options = {}) {
     return RunPatchJobDetailed(rom_path(), progress_, messages_, options);
@@ -50,10 +45,6 @@ class PatchJobTest : public ::testing::Test {
     EXPECT_EQ(testing::ReadFile(rom_path()), rom_);
   }
 
-  testing::ScratchDir work_;
-  testing::ScratchDir tmp_;
-  testing::TmpDirOverride tmp_override_{tmp_.path()};
-  Bytes rom_;
   testing::RecordingProgress progress_;
   testing::RecordingMessages messages_;
 };

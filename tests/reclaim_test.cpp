@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "job_scene.h"
 #include "orbent/errors.h"
 #include "orbent/patch_job.h"
 #include "orbent/patch_store.h"
@@ -87,15 +88,9 @@ class Gate {
   int go_[2];
 };
 
-class ReclaimTest : public ::testing::Test {
+class ReclaimTest : public ::testing::Test, protected testing::JobScene {
  protected:
-  void SetUp() override {
-    testing::WriteFile(rom_path(), testing::MakeRom("MARLOCKVESTA", 1 << 20));
-  }
-  void TearDown() override { platform::SetFaultHookForTesting({}); }
-
-  std::string rom_path() const { return work_ / kRomName; }
-  std::string output_path() const { return work_ / kOutputName; }
+  ReclaimTest() : JobScene(kRomName, 1 << 20) {}
 
   // Runs a whole job in this process.
   void RunJob() {
@@ -122,10 +117,6 @@ class ReclaimTest : public ::testing::Test {
     }
     return names;
   }
-
-  testing::ScratchDir work_;
-  testing::ScratchDir tmp_;
-  testing::TmpDirOverride tmp_override_{tmp_.path()};
 };
 
 struct Road {
