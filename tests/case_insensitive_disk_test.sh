@@ -11,6 +11,32 @@ patcher=$1
 make_rom=$2
 
 skip() { echo "skipped: $*"; exit 77; }
+
+# 0. Where ICU cannot be loaded (another file of its name first on the
+#    library path), the program does not start, and a dump named like the
+#    output stays as it was: on this machine's own disk, which any user may
+#    try, before the card that takes root.
+local_work=$(mktemp -d)
+trap 'rm -rf "$local_work"' EXIT
+"$make_rom" "$local_work/demo.gba" >/dev/null
+cp "$local_work/demo.gba" "$local_work/모라비네 (K) [V0.9].GBA"
+icu=$(ldd "$patcher" | awk '/libicuuc/ {print $1}')
+[ -n "$icu" ] || { echo "FAIL: the program does not link ICU"; exit 1; }
+mkdir "$local_work/broken"
+: > "$local_work/broken/$icu"
+set +e
+LD_LIBRARY_PATH="$local_work/broken" "$patcher" "$local_work/모라비네 (K) [V0.9].GBA" \
+  >/dev/null 2>&1
+status=$?
+set -e
+[ "$status" -ne 0 ] || { echo "FAIL: started without ICU and reported success"; exit 1; }
+cmp -s "$local_work/demo.gba" "$local_work/모라비네 (K) [V0.9].GBA" ||
+  { echo "FAIL: without ICU the dump was changed"; exit 1; }
+[ "$(ls -A "$local_work" | LC_ALL=C sort | tr '\n' '|')" = "broken|demo.gba|모라비네 (K) [V0.9].GBA|" ] ||
+  { echo "FAIL: without ICU the folder holds $(ls -A "$local_work")"; exit 1; }
+rm -rf "$local_work"
+trap - EXIT
+
 [ "$(id -u)" -eq 0 ] || skip "mounting an exFAT image through a loop device needs root"
 [ -c /dev/fuse ] || skip "no /dev/fuse"
 for tool in mkfs.exfat mount.exfat-fuse losetup; do

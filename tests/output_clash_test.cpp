@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -58,8 +60,8 @@ TEST_F(OutputClashTest, ACheckThatCannotBeMadeRefusesWithTheReason) {
        FileFault::kInvalidName},
       {"the output's folder cannot be read", FailCheck("check", kPatchedName, EACCES),
        FileFault::kAccessDenied},
-      {"the names cannot be compared", FailCheck("compare", "rom.gba", EIO),
-       FileFault::kSystem},
+      {"the name rule fails", FailCheck("compare", "rom.gba", EIO),
+       FileFault::kNamesNotComparable},
   };
   testing::WriteFile(output_path(), {7, 7});
   for (const Case& c : cases) {
@@ -198,6 +200,43 @@ TEST_F(OutputClashTest, PathsPastTheSystemsLimitAreCheckedAndPatched) {
   EXPECT_EQ(deep.Read(kPatchedName).size(), 12'582'912u);
   EXPECT_EQ(deep.Read("own.gba"), rom_);
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+}
+#endif
+
+#ifdef _WIN32
+TEST_F(OutputClashTest, AFolderNameThatIsNotValidTextRefuses) {
+  // NTFS takes a name with a lone surrogate, which has no UTF-8 to compare:
+  // a ROM in such a folder, reached through the current folder, is refused
+  // with the reason rather than taken for safe.
+  const std::wstring folder = testing::PathOf(work_.path()).wstring() + L"d\xD800";
+  if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
+    GTEST_SKIP() << "this system makes no name with a lone surrogate (Wine does not)";
+  }
+  const std::wstring rom = folder + L"\\rom.gba";
+  {
+    HANDLE file = ::CreateFileW(rom.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    ::WriteFile(file, rom_.data(), static_cast<DWORD>(rom_.size()), &wrote, nullptr);
+    ::CloseHandle(file);
+    ASSERT_EQ(wrote, rom_.size());
+  }
+  const std::filesystem::path before = std::filesystem::current_path();
+  ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
+  try {
+    RunPatchJobDetailed("rom.gba", progress_, messages_);
+    ADD_FAILURE() << "patched without the check";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.action(), FileAction::kCheckAgainstOutput);
+    EXPECT_EQ(error.fault(), FileFault::kInvalidName);
+  }
+  std::filesystem::current_path(before);
+  const std::wstring output = folder + L"\\" + testing::PathOf(kPatchedName).wstring();
+  EXPECT_EQ(::GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES);
+  ::DeleteFileW(output.c_str());
+  ::DeleteFileW(rom.c_str());
+  ::RemoveDirectoryW(folder.c_str());
 }
 #endif
 

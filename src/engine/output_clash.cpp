@@ -36,9 +36,9 @@ bool MayBeOneName(const std::string& a, const std::string& b) {
 // it must, never less.
 bool MayBeOnePath(const std::vector<std::string>& a, const std::vector<std::string>& b,
                   const std::string& checked_path) {
-  if (int fault = platform::InjectedFault("compare", checked_path)) {
-    platform::ThrowInjected(FileAction::kCheckAgainstOutput, checked_path, fault);
-  }
+  // A test takes this road as the name rule's own failure (ICU's tables
+  // failing), which no file can make happen.
+  if (platform::InjectedFault("compare", checked_path) != 0) throw NamesNotComparable{};
   if (a.size() != b.size()) return false;
   for (size_t i = a.size(); i-- > 0;) {
     if (!MayBeOneName(a[i], b[i])) return false;

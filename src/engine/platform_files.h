@@ -57,7 +57,8 @@ bool IsRegularFile(const std::string& path);
 // for an answer: what they cannot tell (a failed call, a name the system
 // cannot take, a loop of links) throws IoError naming `path` and the reason.
 // Neither is bound by the system's limit on a path's length. Tests make them
-// fail through the hook's operation "check".
+// fail through the hook's operation "check" (and the name rule that compares
+// their names through "compare", output_clash.cpp).
 
 // The identity of the file at `path` (following links), or nothing when
 // there is no file there.
