@@ -21,6 +21,7 @@
 #include "cleanup_registry_posix.h"
 #include "fault_injection.h"
 #include "job_lock_posix.h"
+#include "name_hash.h"
 #include "orbent/errors.h"
 #include "path_walk_posix.h"
 #include "platform_files.h"
@@ -84,22 +85,10 @@ void PwriteFully(int fd, uint64_t offset, std::span<const uint8_t> bytes,
 // (job_lock_posix.h).
 constexpr std::string_view kStagingPrefix = ".orbent-";
 constexpr std::string_view kStagingSuffix = ".part";
-constexpr size_t kStagingHashDigits = 16;
-
-std::string NameHash(std::string_view base) {
-  uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a: the same in every process
-  for (char c : base) {
-    hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text(kStagingHashDigits, '0');
-  for (size_t i = kStagingHashDigits; i-- > 0; hash >>= 4) text[i] = kHex[hash & 15];
-  return text;
-}
 
 std::string HiddenNameFor(const std::string& base) {
-  return std::string(kStagingPrefix) + NameHash(base) + "." + std::to_string(::getpid()) +
-         std::string(kStagingSuffix);
+  return std::string(kStagingPrefix) + platform::NameHash<char>(base) + "." +
+         std::to_string(::getpid()) + std::string(kStagingSuffix);
 }
 
 bool IsDigits(std::string_view text) {
@@ -112,7 +101,8 @@ bool IsHiddenNameFor(std::string_view name, const std::string& base) {
   if (!name.ends_with(kStagingSuffix)) return false;
   name.remove_suffix(kStagingSuffix.size());
   for (const std::string& prefix :
-       {std::string(kStagingPrefix) + NameHash(base) + ".", "." + base + "."}) {
+       {std::string(kStagingPrefix) + platform::NameHash<char>(base) + ".",
+        "." + base + "."}) {
     if (name.starts_with(prefix) && IsDigits(name.substr(prefix.size()))) return true;
   }
   return false;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "file_calls_win.h"
+#include "name_hash.h"
 #include "win_handle.h"
 
 namespace orbent::platform {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr std::wstring_view kStagingPrefix = L".orbent-";
 constexpr std::wstring_view kStagingSuffix = L".part";
-constexpr size_t kStagingHashDigits = 16;
 // A DWORD in decimal.
 constexpr size_t kLongestProcessId = 10;
 
@@ -22,16 +22,7 @@ std::wstring StagingHash(const std::wstring& base_name) {
   if (!folded.empty()) {
     ::CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
   }
-  // 64-bit FNV-1a over the UTF-16 units: fixed, so every version of this
-  // program names the staging files of a destination alike.
-  uint64_t hash = 14695981039346656037ULL;
-  for (wchar_t unit : folded) {
-    hash = (hash ^ static_cast<uint16_t>(unit)) * 1099511628211ULL;
-  }
-  static constexpr wchar_t kHex[] = L"0123456789abcdef";
-  std::wstring text(kStagingHashDigits, L'0');
-  for (size_t i = kStagingHashDigits; i-- > 0; hash >>= 4) text[i] = kHex[hash & 15];
-  return text;
+  return NameHash<wchar_t>(folded);
 }
 
 // Whether `text` is a process id as StagingName writes it: decimal digits,
