@@ -80,6 +80,22 @@ class CliTest : public ::testing::Test {
   }
   std::string output() const { return dir_ / "모라비네 (K) [v0.9].gba"; }
 
+  // The built-in patch applied by hand to demo.gba.
+  Bytes ExpectedOutput() const {
+    return testing::ApplyByHand(testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE),
+                                testing::ReadFile(dir_ / "demo.gba"));
+  }
+
+  // After a job however its streams went: the output is the whole image, and
+  // nothing else was left beside the ROM or in the temporary directory.
+  void ExpectOnlyTheOutput(const Bytes& expected) const {
+    EXPECT_TRUE(testing::ReadFile(output()) == expected);
+    EXPECT_EQ(
+        testing::ListDir(dir_.path()),
+        (std::vector<std::string>{"demo.gba", "other.gba", "모라비네 (K) [v0.9].gba"}));
+    EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+  }
+
   testing::ScratchDir dir_;
   testing::ScratchDir io_;
   testing::ScratchDir tmp_;
@@ -276,8 +292,7 @@ TEST_F(CliTest, PatchesTheDemoRom) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "패치 성공\n" + output() + "\n");
   EXPECT_EQ(r.err, "");  // no progress bar when stderr is not a terminal
-  Bytes expected = testing::ApplyByHand(testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE),
-                                        testing::ReadFile(dir_ / "demo.gba"));
+  Bytes expected = ExpectedOutput();
   EXPECT_TRUE(testing::ReadFile(output()) == expected);
 }
 
@@ -561,9 +576,7 @@ TEST_F(CliTest, MessagesThatCannotBeWritten) {
        },
        0, "", ""},
   };
-  const Bytes expected =
-      testing::ApplyByHand(testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE),
-                           testing::ReadFile(dir_ / "demo.gba"));
+  const Bytes expected = ExpectedOutput();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ::unlink(output().c_str());
@@ -572,11 +585,7 @@ TEST_F(CliTest, MessagesThatCannotBeWritten) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     // The output was written either way, and holds nothing but the image.
-    EXPECT_TRUE(testing::ReadFile(output()) == expected);
-    EXPECT_EQ(
-        testing::ListDir(dir_.path()),
-        (std::vector<std::string>{"demo.gba", "other.gba", "모라비네 (K) [v0.9].gba"}));
-    EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+    ExpectOnlyTheOutput(expected);
   }
 #endif
 }
@@ -608,9 +617,7 @@ TEST_F(CliTest, StreamsMissingOrUnreadLeaveTheJobsStatus) {
        {ChildStream::kFile, ChildStream::kFile, ChildStream::kGoneReader},
        patched},
   };
-  const Bytes expected =
-      testing::ApplyByHand(testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE),
-                           testing::ReadFile(dir_ / "demo.gba"));
+  const Bytes expected = ExpectedOutput();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(testing::PathOf(output()));
@@ -619,11 +626,7 @@ TEST_F(CliTest, StreamsMissingOrUnreadLeaveTheJobsStatus) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(testing::ReadFile(output()) == expected);
-    EXPECT_EQ(
-        testing::ListDir(dir_.path()),
-        (std::vector<std::string>{"demo.gba", "other.gba", "모라비네 (K) [v0.9].gba"}));
-    EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+    ExpectOnlyTheOutput(expected);
   }
 }
 #endif
