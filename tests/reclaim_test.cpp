@@ -282,5 +282,33 @@ TEST_F(ReclaimTest, AnotherUsersLeftoversAreNeverTouched) {
   EXPECT_EQ(testing::ReadFile(staging), testing::Bytes{2});
 }
 
+TEST_F(ReclaimTest, ALeftoverThatCannotBeReadStays) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can run the job as another user here";
+  }
+  // A folder of the right shape, with the marker and the patch, the job's
+  // user's own and locked by nobody: only that it cannot be read (no read
+  // permission) stands between it and removal. A call that fails is no proof
+  // that the folder is a job's, so it stays whole.
+  testing::OpenUpForEveryone(work_.path());
+  testing::OpenUpForEveryone(tmp_.path());
+  const std::string folder = tmp_ / "orbent-patcher-NoRead";
+  const std::string patch = folder + "/" + std::string(PatchTempFileName);
+  const std::string marker = folder + "/" + std::string(platform::kJobMarkerName);
+  ::mkdir(folder.c_str(), 0700);
+  testing::WriteFile(patch, {1});
+  testing::WriteFile(marker, testing::Bytes(platform::kJobMarkerText.begin(),
+                                            platform::kJobMarkerText.end()));
+  for (const std::string& path : {folder, patch, marker}) {
+    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+
+  testing::ChildResult job = testing::RunJobInChild(rom_path());
+  EXPECT_EQ(job.exit_code, 1) << job.report;  // patched, no error
+  EXPECT_EQ(testing::ReadFile(patch), testing::Bytes{1});
+  EXPECT_TRUE(testing::Exists(marker));
+}
+
 }  // namespace
 }  // namespace orbent
