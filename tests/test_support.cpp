@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "orbent/dump_record.h"
+
 namespace orbent::testing {
 namespace fs = std::filesystem;
 
@@ -27,6 +29,13 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 bool Exists(const std::string& path) {
   std::error_code ignored;
   return fs::exists(fs::symlink_status(PathOf(path), ignored));
+}
+
+std::optional<Bytes> RomTheBuildAccepts() {
+  Bytes demo = fixtures::MakeDemoRom();
+  const std::optional<DumpRecord> record = EmbeddedDumpRecord();
+  if (record && FiguresOf(demo) != record->original) return std::nullopt;
+  return demo;
 }
 
 Bytes ApplyByHand(const Bytes& patch, const Bytes& image) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,11 +71,27 @@ using TestRecord = fixtures::CpfTestRecord;
 // The patched image computed the plain way, without the engine.
 Bytes ApplyByHand(const Bytes& patch, const Bytes& image);
 
+// Keeps what a job shows. Asked whether to patch a ROM that is not the dump
+// the build records, it answers `patch_anyway` (yes unless a test says no),
+// so that a test of something else patches its ROM whatever dump the build
+// was made from: its output is then the patch applied to that ROM as it is.
 class RecordingMessages : public MessageSink {
  public:
   void ShowMessage(const std::string& text) override { texts.push_back(text); }
+  bool AskToPatchAnyway(const std::string& finding) override {
+    findings.push_back(finding);
+    return patch_anyway;
+  }
   std::vector<std::string> texts;
+  std::vector<std::string> findings;
+  bool patch_anyway = true;
 };
+
+// A ROM that this build patches without a question: the demo ROM, when the
+// build records it (the stand-in) or records no ROM at all; nothing when it
+// records a ROM that the tests cannot make (a real patch built with its
+// original dump).
+std::optional<Bytes> RomTheBuildAccepts();
 
 class RecordingProgress : public ProgressSink {
  public:

@@ -3,8 +3,13 @@
 // cartridge's (entry branch, title, game code, fixed byte, complement check);
 // the logo area stays zero and the rest is deterministic filler.
 //
-// Usage: make-demo-rom OUTPUT [TITLE] [SIZE]
-//   TITLE defaults to MARLOCKVESTA (the game the patch is for); SIZE to 8 MiB.
+// Usage: make-demo-rom OUTPUT
+//          the demo ROM: 8 MiB, its data followed by 0xFF padding as a
+//          cartridge dump's, the ROM the stand-in build records
+//        make-demo-rom --trimmed OUTPUT
+//          the same dump with its padding cut off, as some tools trim ROMs
+//        make-demo-rom OUTPUT TITLE [SIZE]
+//          filler under another title, SIZE bytes (default 8 MiB)
 
 #include <cstdint>
 #include <cstdio>
@@ -15,22 +20,28 @@
 
 #include "rom_builder.h"
 
-namespace {
-
-constexpr size_t kDefaultSize = 8 * 1024 * 1024;
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 4) {
-    std::fprintf(stderr, "usage: make-demo-rom OUTPUT [TITLE] [SIZE]\n");
+  using orbent::fixtures::kDemoRomDataSize;
+  using orbent::fixtures::kDemoRomSize;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool trimmed = !args.empty() && args.front() == "--trimmed";
+  if (trimmed) args.erase(args.begin());
+  if (args.empty() || args.size() > 3 || (trimmed && args.size() != 1)) {
+    std::fprintf(stderr,
+                 "usage: make-demo-rom [--trimmed] OUTPUT\n"
+                 "       make-demo-rom OUTPUT TITLE [SIZE]\n");
     return 2;
   }
-  std::string output = argv[1];
-  std::string title = argc > 2 ? argv[2] : "MARLOCKVESTA";
-  size_t size = argc > 3 ? std::strtoull(argv[3], nullptr, 0) : kDefaultSize;
-
-  std::vector<uint8_t> rom = orbent::fixtures::MakeRom(title, size);
+  const std::string& output = args[0];
+  std::vector<uint8_t> rom;
+  if (args.size() == 1) {
+    rom = orbent::fixtures::MakeDemoRom();
+    if (trimmed) rom.resize(kDemoRomDataSize);
+  } else {
+    size_t size =
+        args.size() > 2 ? std::strtoull(args[2].c_str(), nullptr, 0) : kDemoRomSize;
+    rom = orbent::fixtures::MakeRom(args[1], size);
+  }
   std::string temp = output + ".tmp";
   std::FILE* file = std::fopen(temp.c_str(), "wb");
   if (file == nullptr) {

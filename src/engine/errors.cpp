@@ -25,6 +25,8 @@ std::string DescribeAction(FileAction action, const std::string& path) {
       return quoted + " 폴더에 임시 폴더를 만들 수 없습니다";
     case FileAction::kCheckAgainstOutput:
       return quoted + " 파일이 새로 쓸 파일과 같은 파일인지 확인할 수 없습니다";
+    case FileAction::kVerifyIn:
+      return quoted + " 폴더에 쓴 패치된 파일을 다시 읽어 확인하지 못했습니다";
   }
   return quoted;
 }
@@ -57,6 +59,10 @@ std::string DescribeFault(FileFault fault, int system_code,
              "(롬파일이 실제로 있는 폴더의 경로로 지정해 주십시오)";
     case FileFault::kNamesNotComparable:
       return "파일 이름을 유니코드 규칙으로 비교하지 못했습니다";
+    case FileFault::kReadBackDiffers:
+      return "디스크가 쓴 것과 다른 바이트를 돌려주었습니다. 디스크(SD 카드 등)에 "
+             "문제가 있을 수 있어 패치된 파일은 남기지 않았습니다. 원본 롬파일을 다른 "
+             "디스크로 복사해 다시 패치해 주십시오";
     case FileFault::kSystem:
       break;
   }

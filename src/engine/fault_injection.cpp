@@ -13,7 +13,18 @@ FaultHook& Hook() {
   return hook;
 }
 
+ReadBackFilter& Filter() {
+  static ReadBackFilter filter;
+  return filter;
+}
+
 }  // namespace
+
+void SetReadBackFilterForTesting(ReadBackFilter filter) { Filter() = std::move(filter); }
+
+void FilterReadBack(uint64_t offset, std::span<uint8_t> bytes) {
+  if (Filter()) Filter()(offset, bytes);
+}
 
 void SetFaultHookForTesting(FaultHook hook) { Hook() = std::move(hook); }
 

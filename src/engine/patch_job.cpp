@@ -4,10 +4,12 @@
 #include <optional>
 #include <span>
 
+#include "dump_check.h"
 #include "embedded_patch_copy.h"
 #include "image_writer.h"
 #include "large_buffer.h"
 #include "orbent/cpf_patch.h"
+#include "orbent/dump_record.h"
 #include "orbent/errors.h"
 #include "orbent/patch_store.h"
 #include "orbent/rom_title.h"
@@ -111,29 +113,89 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
     return refuse(Refusal::kPatchIsOutput, kPatchIsOutputMessage);
   }
 
-  bool swapped = false;
+  // With a record, the job knows which dump the patch was made from.
+  const std::optional<DumpRecord> record =
+      options.patch_path.empty() ? EmbeddedDumpRecord() : options.dump_record;
+  std::optional<Refusal> refusal;  // found once the ROM has been read
   {
     platform::AtomicFile out(result.output_path);
-    FileImageSource source(rom);
-    FileImageSink sink(out);
-    ImageWriter image(sink, source, patch.target_size,
-                      WindowSizeFor(patch_bytes, patch.target_size));
+    HashingFileSink sink(out);
+    std::optional<CheckedRomSource> checked;
+    std::optional<FileImageSource> plain;
+    std::optional<ImageWriter> image;
+    std::optional<FileFigures> expected;  // what the output must read back as
+    if (record) {
+      // The whole image in one window: the whole ROM is read, and its
+      // CRC-32 taken, before a byte is written.
+      const bool padded = MayBeTrimmedOriginal(*record, rom.size());
+      checked.emplace(rom, padded ? record->original.size : rom.size(),
+                      record->padding_byte);
+      image.emplace(sink, *checked, patch.target_size,
+                    std::max<uint64_t>(patch.target_size, 1));
+      switch (MatchDump(*record, rom.size(), padded, checked->Crc32())) {
+        case DumpMatch::kOriginal:
+          expected = record->result;
+          break;
+        case DumpMatch::kTrimmedOriginal:
+          expected = record->result;
+          result.restored = true;
+          break;
+        case DumpMatch::kResult:
+          refusal = Refusal::kAlreadyPatched;
+          break;
+        case DumpMatch::kOther:
+          result.found = FiguresOfFile(rom);
+          if (!messages.AskToPatchAnyway(
+                  DifferentDumpFinding(*result.found, record->original))) {
+            refusal = Refusal::kDifferentDump;
+          } else if (padded) {
+            // Patched as it is, without the padding it was read with.
+            image.reset();
+            plain.emplace(rom);
+            image.emplace(sink, *plain, patch.target_size,
+                          WindowSizeFor(patch_bytes, patch.target_size));
+          }
+          break;
+      }
+    } else {
+      plain.emplace(rom);
+      image.emplace(sink, *plain, patch.target_size,
+                    WindowSizeFor(patch_bytes, patch.target_size));
+    }
     // What counts is the title of the bytes about to be patched: the file
     // may have been rewritten in place since its title was read. The first
     // window has been read from the ROM as opened; a change made before that
     // shows in this later read too. The ROM is read rather than the image,
     // whose target may cut the header.
-    result.found_title = ReadRomTitle(rom);
-    swapped = result.found_title != ExpectedRomTitle;
-    if (!swapped) {
-      WriteRecords(image, patch_bytes, progress);
+    if (!refusal) {
+      result.found_title = ReadRomTitle(rom);
+      if (result.found_title != ExpectedRomTitle) refusal = Refusal::kWrongTitle;
+    }
+    if (!refusal) {
+      sink.set_hashing(!expected);
+      WriteRecords(*image, patch_bytes, progress);
+      if (options.read_back) ProveWritten(out, expected ? *expected : sink.Figures());
       out.Commit();
     }
   }  // an uncommitted file is gone here
-  if (swapped) return refuse(Refusal::kWrongTitle, kWrongRomMessage);
+  switch (refusal.value_or(Refusal::kNone)) {
+    case Refusal::kWrongTitle:
+      return refuse(Refusal::kWrongTitle, kWrongRomMessage);
+    case Refusal::kAlreadyPatched:
+      return refuse(Refusal::kAlreadyPatched, kAlreadyPatchedMessage);
+    case Refusal::kDifferentDump:
+      // The user has just answered: nothing more to say.
+      if (temp) temp->Remove();
+      result.refusal = Refusal::kDifferentDump;
+      return result;
+    default:
+      break;
+  }
 
   if (temp) temp->Remove();
-  messages.ShowMessage(std::string(kPatchSucceededMessage) + "\n" + result.output_path);
+  std::string success = std::string(kPatchSucceededMessage) + "\n" + result.output_path;
+  if (result.restored) success += "\n" + RestoredPaddingNote(*record);
+  messages.ShowMessage(success);
   result.outcome = PatchJobOutcome::Finished;
   return result;
 }

@@ -43,6 +43,14 @@ namespace platform {
 using FaultHook = std::function<int(std::string_view operation, const std::string& path)>;
 void SetFaultHookForTesting(FaultHook hook);
 
+// Tests install a filter to change what AtomicFile::ReadBack reads from the
+// disk, as a failing card would (a byte flipped); `offset` is where `bytes`
+// were read from. An empty filter removes it.
+using ReadBackFilter = std::function<void(uint64_t offset, std::span<uint8_t> bytes)>;
+void SetReadBackFilterForTesting(ReadBackFilter filter);
+// What each file layer calls on every chunk it reads back.
+void FilterReadBack(uint64_t offset, std::span<uint8_t> bytes);
+
 // Which file a path leads to, whatever the links and names on the way.
 struct FileIdentity {
   uint64_t device = 0;
@@ -135,6 +143,14 @@ class AtomicFile {
   const std::string& destination() const { return destination_; }
 
   void WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
+
+  // Flushes the content to disk and reads it back from there, not from the
+  // system's cache where the system allows it (Linux drops the file's clean
+  // pages first; Windows reads through a handle without buffering), handing
+  // it to `take` in order, in chunks, to the end of the file. Before
+  // Commit. Failures throw IoError (FileAction::kVerifyIn, the folder).
+  using ReadBackTaker = std::function<void(std::span<const uint8_t> bytes)>;
+  void ReadBack(const ReadBackTaker& take);
 
   // Flushes the content to disk and puts the file at the destination,
   // replacing what is there: a replaced file's permission bits are kept, a

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "cleanup_registry_posix.h"
 #include "fault_injection.h"
@@ -352,6 +353,32 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   FailIfInjected("write", FileAction::kWrite, destination_);
   PwriteFully(state_->file.get(), offset, bytes, destination_);
+}
+
+void AtomicFile::ReadBack(const ReadBackTaker& take) {
+  State& s = *state_;
+  const int fd = s.file.get();
+  auto fail = [&](int error) {
+    ThrowErrno(FileAction::kVerifyIn, s.shown_directory, error);
+  };
+  FailIfInjected("sync", FileAction::kWrite, destination_);
+  if (::fsync(fd) != 0) ThrowErrno(FileAction::kWrite, destination_, errno);
+  // Once flushed, every page of the file is clean, and a clean page is
+  // dropped at this hint: the reads below go to the disk. A file system that
+  // ignores it is read from the cache, the best it allows.
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  std::vector<uint8_t> buffer(size_t{1} << 20);
+  for (uint64_t offset = 0;;) {
+    if (int fault = InjectedFault("read-back", destination_)) fail(fault);
+    ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(errno);
+    if (got == 0) break;
+    std::span<uint8_t> chunk(buffer.data(), static_cast<size_t>(got));
+    platform::FilterReadBack(offset, chunk);
+    take(chunk);
+    offset += static_cast<uint64_t>(got);
+  }
 }
 
 void AtomicFile::Commit() {

@@ -215,6 +215,33 @@ void AtomicFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   WriteFully(state_->file.get(), offset, bytes, destination_);
 }
 
+void AtomicFile::ReadBack(const ReadBackTaker& take) {
+  State& s = *state_;
+  FailIfInjected("sync", FileAction::kWrite, destination_);
+  if (!::FlushFileBuffers(s.file.get())) ThrowLastError(FileAction::kWrite, destination_);
+  std::vector<uint8_t> buffer(size_t{1} << 20);
+  for (uint64_t offset = 0;;) {
+    if (int fault = InjectedFault("read-back", destination_)) {
+      ThrowInjected(FileAction::kVerifyIn, s.shown_directory, fault);
+    }
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(s.file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
+                    &at)) {
+      DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      ThrowWindowsError(FileAction::kVerifyIn, s.shown_directory, error);
+    }
+    if (got == 0) break;
+    std::span<uint8_t> chunk(buffer.data(), got);
+    FilterReadBack(offset, chunk);
+    take(chunk);
+    offset += got;
+  }
+}
+
 void AtomicFile::Commit() {
   State& s = *state_;
   if (s.committed) throw std::logic_error("AtomicFile committed twice");

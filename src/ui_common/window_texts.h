@@ -20,6 +20,14 @@ inline constexpr std::string_view kRomFilterPattern = "*.gba";
 // The message box's one button. (The error box keeps the system's own.)
 inline constexpr std::string_view kMessageBoxButton = "OK";
 
+// The question asked of a ROM that is not the dump the translation was made
+// from, after what was found, and its two buttons: "no" is the default and
+// what Escape or closing the box answers.
+inline constexpr std::string_view kPatchAnywayQuestion =
+    "그래도 이 롬파일을 패치하시겠습니까?";
+inline constexpr std::string_view kYesButton = "예";
+inline constexpr std::string_view kNoButton = "아니요";
+
 // The default actions a screen reader announces, where the toolkit has no
 // words of its own: a button's, and the homepage link's.
 inline constexpr std::string_view kPressActionName = "누르기";

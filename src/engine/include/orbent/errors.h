@@ -26,6 +26,9 @@ enum class FileAction {
   // job only reads (the ROM, a patch): when that cannot be told, nothing is
   // written.
   kCheckAgainstOutput,
+  // Reading the finished output back from the disk of the folder (the
+  // path) to prove what reached it.
+  kVerifyIn,
 };
 
 // Why it failed, in the few fixed words the user sees. Each platform maps its
@@ -46,6 +49,8 @@ enum class FileFault {
   kPseudoFileSystem,
   // Unicode's rules could not compare two file names (the library failed).
   kNamesNotComparable,
+  // The disk returned other bytes than were written to it.
+  kReadBackDiffers,
   kSystem,
 };
 

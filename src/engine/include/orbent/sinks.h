@@ -13,6 +13,14 @@ class MessageSink {
  public:
   virtual ~MessageSink() = default;
   virtual void ShowMessage(const std::string& text) = 0;
+  // Tells the user what was found (`finding`: a ROM that is not the dump
+  // the translation was made from) and asks whether to patch it all the
+  // same; true to go on. Returns once answered. A sink that cannot ask
+  // answers no: nothing is patched that nobody agreed to.
+  virtual bool AskToPatchAnyway(const std::string& finding) {
+    (void)finding;
+    return false;
+  }
 };
 
 // Receives progress as a position between 0 and a maximum. The minimum is

@@ -1,0 +1,102 @@
+#include "dump_check.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "orbent/errors.h"
+
+namespace orbent {
+
+bool MayBeTrimmedOriginal(const DumpRecord& record, uint64_t rom_size) {
+  return rom_size >= record.padding_start && rom_size < record.original.size;
+}
+
+DumpMatch MatchDump(const DumpRecord& record, uint64_t rom_size, bool padded,
+                    uint32_t crc32) {
+  if (crc32 == record.original.crc32) {
+    if (padded) return DumpMatch::kTrimmedOriginal;
+    if (rom_size == record.original.size) return DumpMatch::kOriginal;
+  }
+  if (!padded && rom_size == record.result.size && crc32 == record.result.crc32) {
+    return DumpMatch::kResult;
+  }
+  return DumpMatch::kOther;
+}
+
+CheckedRomSource::CheckedRomSource(const platform::ReadOnlyFile& rom,
+                                   uint64_t served_size, uint8_t padding_byte)
+    : rom_(rom), served_size_(served_size), padding_byte_(padding_byte) {}
+
+void CheckedRomSource::ReadExactly(uint64_t offset, std::span<uint8_t> out) {
+  std::span<uint8_t> rest = out;
+  if (offset < rom_.size()) {
+    const size_t from_file =
+        static_cast<size_t>(std::min<uint64_t>(rest.size(), rom_.size() - offset));
+    if (rom_.ReadAt(offset, rest.first(from_file)) != from_file) {
+      throw IoError(FileAction::kRead, rom_.path(), FileFault::kReadBeyondEnd);
+    }
+    rest = rest.subspan(from_file);
+  }
+  std::fill(rest.begin(), rest.end(), padding_byte_);
+  // Hashed while it is fresh in the processor's cache.
+  if (offset == hashed_to_) {
+    hash_.Update(out);
+    hashed_to_ += out.size();
+  }
+}
+
+uint32_t CheckedRomSource::Crc32() {
+  std::vector<uint8_t> buffer(size_t{1} << 20);
+  while (hashed_to_ < served_size_) {
+    const size_t now =
+        static_cast<size_t>(std::min<uint64_t>(buffer.size(), served_size_ - hashed_to_));
+    ReadExactly(hashed_to_, std::span(buffer.data(), now));
+  }
+  return hash_.Finish().crc32;
+}
+
+FileFigures FiguresOfFile(const platform::ReadOnlyFile& rom) {
+  FileHash hash(/*with_sha1=*/true);
+  std::vector<uint8_t> buffer(size_t{1} << 20);
+  for (uint64_t offset = 0; offset < rom.size();) {
+    const size_t now =
+        static_cast<size_t>(std::min<uint64_t>(buffer.size(), rom.size() - offset));
+    if (rom.ReadAt(offset, std::span(buffer.data(), now)) != now) {
+      throw IoError(FileAction::kRead, rom.path(), FileFault::kReadBeyondEnd);
+    }
+    hash.Update(std::span(buffer.data(), now));
+    offset += now;
+  }
+  return hash.Finish();
+}
+
+void HashingFileSink::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
+  file_.WriteAt(offset, bytes);
+  if (!hashing_) return;
+  if (offset != hash_.size()) in_order_ = false;
+  if (in_order_) hash_.Update(bytes);
+}
+
+FileFigures HashingFileSink::Figures() {
+  if (!hashing_ || !in_order_) throw std::logic_error("the image was not written in order");
+  return hash_.Finish();
+}
+
+void ProveWritten(platform::AtomicFile& file, const FileFigures& expected) {
+  FileHash hash(/*with_sha1=*/false);
+  file.ReadBack([&hash](std::span<const uint8_t> bytes) { hash.Update(bytes); });
+  const FileFigures found = hash.Finish();
+  if (found.size != expected.size || found.crc32 != expected.crc32) {
+    const std::string directory = DirectoryPart(file.destination());
+#ifdef _WIN32
+    const char* here = ".\\";
+#else
+    const char* here = "./";
+#endif
+    throw IoError(FileAction::kVerifyIn, directory.empty() ? here : directory,
+                  FileFault::kReadBackDiffers);
+  }
+}
+
+}  // namespace orbent

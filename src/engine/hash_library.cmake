@@ -1,0 +1,19 @@
+# Size, CRC-32 and SHA-1 (dump_record.h's FiguresOf, file_hash.h) as a library
+# of their own: the engine links it, and so does describe-dump, which records
+# the original ROM also in the build machine's sub-build of a cross build
+# (cmake/host_tools.cmake). libgcrypt on Linux; the system's own on Windows.
+include_guard(GLOBAL)
+
+add_library(orbent_hash STATIC "${CMAKE_CURRENT_LIST_DIR}/file_hash_common.cpp")
+target_include_directories(orbent_hash
+  PUBLIC "${CMAKE_CURRENT_LIST_DIR}/include"
+  PRIVATE "${CMAKE_CURRENT_LIST_DIR}")
+if(WIN32)
+  target_sources(orbent_hash PRIVATE "${CMAKE_CURRENT_LIST_DIR}/file_hash_win.cpp")
+  # bcrypt: SHA-1; ntdll: CRC-32.
+  target_link_libraries(orbent_hash PRIVATE bcrypt ntdll)
+else()
+  include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/gcrypt.cmake")
+  target_sources(orbent_hash PRIVATE "${CMAKE_CURRENT_LIST_DIR}/file_hash_gcrypt.cpp")
+  target_link_libraries(orbent_hash PRIVATE Orbent::gcrypt)
+endif()
