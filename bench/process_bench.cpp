@@ -197,7 +197,8 @@ int main(int argc, char** argv) {
     // The files are made by a child: a child's peak memory starts from this
     // process's, so this one stays small.
     MakeFilesInChild([&] {
-      WriteBytes(rom, orbent::fixtures::MakeRom("MARLOCKVESTA", kRomSize));
+      // The demo ROM, which the stand-in build records as the original.
+      WriteBytes(rom, orbent::fixtures::MakeDemoRom());
       std::span<const uint8_t> embedded = orbent::EmbeddedPatch();
       WriteBytes(patch, std::vector<uint8_t>(embedded.begin(), embedded.end()));
     });

@@ -75,8 +75,8 @@ TEST_F(DumpCheckTest, EachKindOfRomEndsAsThePlayerNeeds) {
   struct Case {
     const char* name;
     Bytes rom;
-    bool patch_anyway;             // the player's answer, if asked
-    bool asked;                    // told what was found, and asked
+    bool patch_anyway;               // the player's answer, if asked
+    bool asked;                      // told what was found, and asked
     std::optional<Refusal> refused;  // nothing written
     bool restored = false;
   };
@@ -89,16 +89,19 @@ TEST_F(DumpCheckTest, EachKindOfRomEndsAsThePlayerNeeds) {
       {"the result", result_, false, false, Refusal::kAlreadyPatched},
       {"a byte changed, not patched", Flipped(dump_, 0x2000), false, true,
        Refusal::kDifferentDump},
-      {"a byte changed, patched anyway", Flipped(dump_, 0x2000), true, true, std::nullopt},
+      {"a byte changed, patched anyway", Flipped(dump_, 0x2000), true, true,
+       std::nullopt},
       {"trimmed and changed, patched anyway", Flipped(trimmed, 0x2000), true, true,
        std::nullopt},
       {"shorter than the data", Bytes(dump_.begin(), dump_.begin() + kDataSize - 1), true,
        true, std::nullopt},
-      {"longer than the original", [&] {
+      {"longer than the original",
+       [&] {
          Bytes longer = dump_;
          longer.resize(kDumpSize * 2, 0xFF);
          return longer;
-       }(), false, true, Refusal::kDifferentDump},
+       }(),
+       false, true, Refusal::kDifferentDump},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

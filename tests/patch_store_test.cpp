@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #endif
 #ifdef __linux__
-#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -49,96 +49,39 @@ TEST(PatchStoreTest, ExtractsTheBuiltInPatchByteForByte) {
 }
 
 #ifdef __linux__
-// The bytes that read and pread have given the process since it was made,
-// the kernel's count (/proc/self/io, rchar), less what this reading itself
-// gave. Nothing but this thread reads meanwhile in these tests.
-class BytesReadCounter {
- public:
-  BytesReadCounter() { start_ = Reading(); }
-  uint64_t BytesSince() { return Reading() - start_ - last_reading_size_; }
-
- private:
-  uint64_t Reading() {
-    char text[512];
-    int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
-    EXPECT_GE(fd, 0) << "/proc/self/io: " << std::strerror(errno);
-    if (fd < 0) return 0;
-    ssize_t n = ::read(fd, text, sizeof text - 1);  // all of it in one read
-    ::close(fd);
-    EXPECT_GT(n, 0);
-    if (n <= 0) return 0;
-    text[n] = '\0';
-    last_reading_size_ = static_cast<uint64_t>(n);
-    const char* rchar = std::strstr(text, "rchar: ");
-    EXPECT_NE(rchar, nullptr) << text;
-    return rchar == nullptr ? 0 : std::strtoull(rchar + 7, nullptr, 10);
-  }
-  uint64_t start_ = 0;
-  uint64_t last_reading_size_ = 0;
-};
-
-// Takes reading away from the embedded patch's pages, all but the first and
-// the last (whose bytes the copy compares with what it read), while it
-// lives: a copy made through the program's mapping faults.
-class UnreadableMiddle {
- public:
-  explicit UnreadableMiddle(std::span<const uint8_t> bytes) {
-    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes.data());
-    begin_ = (begin + page - 1) / page * page + page;
-    end_ = std::max(begin_, (begin + bytes.size()) / page * page - page);
-    if (end_ > begin_) {
-      EXPECT_EQ(::mprotect(reinterpret_cast<void*>(begin_), end_ - begin_, PROT_NONE), 0)
-          << std::strerror(errno);
-    }
-  }
-  ~UnreadableMiddle() {
-    if (end_ > begin_)
-      ::mprotect(reinterpret_cast<void*>(begin_), end_ - begin_, PROT_READ);
-  }
-  UnreadableMiddle(const UnreadableMiddle&) = delete;
-  UnreadableMiddle& operator=(const UnreadableMiddle&) = delete;
-
- private:
-  uintptr_t begin_ = 0;
-  uintptr_t end_ = 0;
-};
+// Faults this process has taken in so far that needed no reading from disk:
+// one for each page of a mapping touched for the first time.
+long MinorFaults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
 #endif
 
-TEST(PatchStoreTest, TheJobsCopyOfTheBuiltInPatchIsItByteForByte) {
-  // Read from the program's file where it can be, from memory otherwise:
-  // bytes that are not in the program's file take the second road.
+TEST(PatchStoreTest, TheBuiltInPatchAsTheJobReadsItIsItByteForByte) {
   const Bytes from_build = testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE);
-  struct Case {
-    const char* name;
-    std::span<const uint8_t> bytes;
-    bool from_program_file;
-  };
-  const Case cases[] = {
+  const std::span<const uint8_t> resource = EmbeddedPatch();
 #ifdef __linux__
-      {"the embedded patch", EmbeddedPatch(), true},
-#else  // Windows reads the resource through the image's mapping, its only road.
-      {"the embedded patch", EmbeddedPatch(), false},
+  // The program's mapping of the patch made new, as at a job's start: its
+  // pages are in memory but none is mapped.
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t start = reinterpret_cast<uintptr_t>(resource.data()) & ~(page - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(resource.data() + resource.size());
+  ASSERT_EQ(::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED), 0)
+      << std::strerror(errno);
 #endif
-      {"bytes outside the program's file", from_build, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  std::optional<LargeBuffer> ready = ReadyEmbeddedPatch(resource);
+  const std::span<const uint8_t> bytes = ready ? ready->span() : resource;
 #ifdef __linux__
-    // The program's file road reads the patch whole, and touches no more of
-    // the mapping than the two pages it compares; the other reads nothing.
-    std::optional<UnreadableMiddle> unreadable;
-    if (c.from_program_file) unreadable.emplace(c.bytes);
-    BytesReadCounter counter;
-    LargeBuffer copy = CopyEmbeddedPatch(c.bytes);
-    uint64_t bytes_read = counter.BytesSince();
-    unreadable.reset();
-    EXPECT_EQ(bytes_read, c.from_program_file ? c.bytes.size() : 0u);
-#else
-    LargeBuffer copy = CopyEmbeddedPatch(c.bytes);
+  // Read at memory speed: no page faults in on first touch.
+  EXPECT_FALSE(ready.has_value());
+  const long faults_before = MinorFaults();
+  unsigned sum = 0;
+  for (size_t i = 0; i < bytes.size(); i += page) sum += bytes[i];
+  const long faults = MinorFaults() - faults_before;
+  EXPECT_LT(faults, static_cast<long>(bytes.size() / page / 100)) << sum;
 #endif
-    EXPECT_TRUE(Bytes(copy.data(), copy.data() + copy.size()) == from_build);
-  }
+  EXPECT_TRUE(Bytes(bytes.begin(), bytes.end()) == from_build);
 }
 
 TEST(PatchStoreTest, UnknownResourceIsAnErrorAndWritesNothing) {

@@ -36,7 +36,7 @@ ResourceBytes FindResource(std::string_view type, std::string_view name) {
 
 // The resource is read through the image's mapping: Windows offers no cheaper
 // road to it.
-LargeBuffer CopyEmbeddedPatch(std::span<const uint8_t> resource) {
+std::optional<LargeBuffer> ReadyEmbeddedPatch(std::span<const uint8_t> resource) {
   LargeBuffer copy(resource.size());
   std::copy(resource.begin(), resource.end(), copy.data());
   return copy;

@@ -26,7 +26,8 @@ ImageWriter::ImageWriter(ImageSink& out, ImageSource& source, uint32_t target_si
       window_end_(std::min(window_size_, target_size_)),
       // Every byte of a window is filled before it is written: clearing the
       // buffer first would only cost time.
-      window_(static_cast<size_t>(window_end_)) {
+      window_(static_cast<size_t>(window_end_)),
+      window_clear_(window_.came_cleared()) {
   LoadWindow();
 }
 
@@ -39,7 +40,10 @@ void ImageWriter::LoadWindow() {
         static_cast<size_t>(std::min(window_end_, source_.size()) - window_start_);
     source_.ReadExactly(window_start_, std::span(window, from_source));
   }
-  std::fill(window + from_source, window + size, uint8_t{0});
+  // Zeros the system has put there already need no writing: the pages of
+  // an image's end that no record touches are then never even made.
+  if (!window_clear_) std::fill(window + from_source, window + size, uint8_t{0});
+  window_clear_ = false;
 }
 
 void ImageWriter::NextWindow() {

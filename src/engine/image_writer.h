@@ -52,6 +52,8 @@ class ImageWriter {
   uint64_t window_start_ = 0;
   uint64_t window_end_ = 0;
   LargeBuffer window_;
+  // Nothing has been written to the window since the system cleared it.
+  bool window_clear_ = false;
 };
 
 // The window to make the image of `patch_bytes` (accepted by ParseCpf) in.

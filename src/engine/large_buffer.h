@@ -32,6 +32,9 @@ class LargeBuffer {
   LargeBuffer& operator=(const LargeBuffer&) = delete;
 
   uint8_t* data() const { return data_; }
+  // Whether the buffer came in pages of its own, which the system hands out
+  // cleared: until its first write every byte is zero.
+  bool came_cleared() const { return mapping_ != nullptr; }
   size_t size() const { return size_; }
   std::span<uint8_t> span() const { return {data_, size_}; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "dump_check.h"
 #include "embedded_patch_copy.h"
@@ -61,18 +62,19 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   std::optional<platform::PrivateTempDirectory> temp;
   std::string patch_path = options.patch_path;
   std::optional<PatchFile> patch_file;  // a patch the user named
-  std::optional<LargeBuffer> embedded;  // the built-in one, in memory of our own
+  std::optional<LargeBuffer> embedded;  // the built-in one, where it is copied
   std::span<const uint8_t> patch_bytes;
   if (patch_path.empty()) {
     temp.emplace();
     patch_path = temp->FilePath(PatchTempFileName);
-    // What ExtractResourceToFile does, from a copy that the job then reads:
-    // touching the program's mapping of the patch page by page would cost
-    // more than the copy (embedded_patch_copy.h). The file is written in one
+    // What ExtractResourceToFile does, from bytes made ready to be read
+    // at memory speed (embedded_patch_copy.h). The file is written in one
     // call and never read back.
-    embedded.emplace(CopyEmbeddedPatch(EmbeddedPatch()));
-    platform::WriteNewFile(patch_path, embedded->span());
-    patch_bytes = embedded->span();
+    if (std::optional<LargeBuffer> ready = ReadyEmbeddedPatch(EmbeddedPatch())) {
+      embedded.emplace(std::move(*ready));
+    }
+    patch_bytes = embedded ? embedded->span() : EmbeddedPatch();
+    platform::WriteNewFile(patch_path, patch_bytes);
   }
   // Nothing is left on disk by the time the user reads why.
   auto refuse = [&](Refusal refusal, const char* text) {
