@@ -5,6 +5,9 @@
  * and flushes the folder. No patch logic and no temporary patch file.
  *
  * Usage: orbent-floor ROM OUTPUT [TARGET_SIZE]   (default 12582912 bytes)
+ *        orbent-floor --read FILE
+ * The second reads FILE once from the disk, its cached pages dropped first:
+ * the least that proving what was written can cost.
  * Exit status 0 when the output is in place, 1 with a message otherwise. */
 
 #include <errno.h>
@@ -34,7 +37,22 @@ static int WriteAll(int fd, const char* bytes, size_t size) {
   return 0;
 }
 
+static int ReadOnce(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail("cannot open", path);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  for (;;) {
+    ssize_t n = read(fd, buffer, kChunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail("cannot read", path);
+    if (n == 0) break;
+  }
+  close(fd);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "--read") == 0) return ReadOnce(argv[2]);
   if (argc != 3 && argc != 4) {
     fprintf(stderr, "usage: orbent-floor ROM OUTPUT [TARGET_SIZE]\n");
     return 2;

@@ -89,8 +89,14 @@ double Median(std::vector<double> values) {
 }
 
 // Times `a` against `b` in turn and prints one row of the table.
-void Compare(const char* name, const std::vector<std::string>& a,
-             const std::vector<std::string>& b, int runs) {
+// The medians of a comparison, in milliseconds.
+struct Medians {
+  double a_ms;
+  double b_ms;
+};
+
+Medians Compare(const char* name, const std::vector<std::string>& a,
+                const std::vector<std::string>& b, int runs) {
   RunOnce(a);  // warm-up: caches, the disk's first allocation
   RunOnce(b);
   std::vector<double> a_walls, b_walls, ratios;
@@ -109,6 +115,7 @@ void Compare(const char* name, const std::vector<std::string>& a,
               Median(a_walls) * 1e3, Median(b_walls) * 1e3, Median(ratios), *low, *high,
               static_cast<double>(a_peak) / 1024.0, static_cast<double>(b_peak) / 1024.0);
   std::fflush(stdout);
+  return {Median(a_walls) * 1e3, Median(b_walls) * 1e3};
 }
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -211,9 +218,24 @@ int main(int argc, char** argv) {
         "| A against B | A ms | B ms | A/B, median of pairs (min–max) | "
         "A peak MiB | B peak MiB |\n|---|---|---|---|---|---|\n");
     const std::vector<std::string> floor_run = {floor, rom, floor_output};
+    // The output proven by reading it back, and not: the read-back's cost
+    // against one plain read of the output from the disk.
     Compare("orbent-patch ROM / floor", {job, rom}, floor_run, runs);
+    Compare("orbent-patch --no-read-back ROM / floor", {job, "--no-read-back", rom},
+            floor_run, runs);
     Compare("orbent-patch --patch FILE ROM / floor", {job, "--patch", patch, rom},
             floor_run, runs);
+    Compare("orbent-patch --patch FILE --no-read-back ROM / floor",
+            {job, "--patch", patch, "--no-read-back", rom}, floor_run, runs);
+    const Medians read_back =
+        Compare("orbent-patch ROM / orbent-patch --no-read-back ROM", {job, rom},
+                {job, "--no-read-back", rom}, runs);
+    const std::string output = (dir / "모라비네 (K) [v0.9].gba").string();
+    const Medians one_read = Compare("floor --read OUTPUT / /bin/true",
+                                     {floor, "--read", output}, {"/bin/true"}, runs);
+    std::printf(
+        "\nThe read-back costs %.1f ms; one read of the output from the disk, %.1f ms.\n",
+        read_back.a_ms - read_back.b_ms, one_read.a_ms - one_read.b_ms);
 
     for (uint64_t count : order_counts) {
       const std::string ascending = (dir / "ascending.cpf").string();
