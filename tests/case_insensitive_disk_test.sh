@@ -73,7 +73,8 @@ card() { ls -A "$mnt" 2>/dev/null || { echo "FAIL: the exFAT driver went away"; 
 
 # The reference: the same ROM patched on this machine's own disk.
 cp "$work/demo.gba" "$work/ref.gba"
-"$patcher" "$work/ref.gba" >/dev/null 2>&1 || fail "reference patch"
+# --force: whatever dump the build records, the demo ROM is patched.
+"$patcher" --force "$work/ref.gba" >/dev/null 2>&1 || fail "reference patch"
 reference=$(sha256sum < "$work/$output_name")
 
 # 1. Dumps named like the output in other spellings are refused and kept.
@@ -106,16 +107,26 @@ set -e
 [ "$(stat -c %s "$mnt/모라비네 (K) [V0.9].GBA")" -eq 12 ] || fail "the patch file was replaced"
 
 # 3. An ordinary dump is patched there to the same bytes as on the local disk,
-#    also over an earlier output, and nothing else is left on the card.
+#    also over an earlier output, and nothing else is left on the card; the
+#    output was read back through the driver before it was put in place.
 card >/dev/null; rm -f "$mnt"/*
 cp "$work/demo.gba" "$mnt/rom.gba"
 for run in first again; do
-  "$patcher" "$mnt/rom.gba" >/dev/null 2>&1 || fail "$run patch on exFAT failed"
+  "$patcher" --force "$mnt/rom.gba" >/dev/null 2>&1 || fail "$run patch on exFAT failed"
   [ "$(sha256sum < "$mnt/$output_name")" = "$reference" ] || fail "$run output differs"
   [ "$(card | LC_ALL=C sort | tr '\n' '|')" = "rom.gba|$output_name|" ] ||
     fail "$run: the card holds $(card | tr '\n' ' ')"
 done
 [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
+# Where the build records the demo ROM (the stand-in), the dump trimmed of
+# its padding is made whole and gives the same bytes.
+crc32_of() { gzip -c "$1" | tail -c 8 | head -c 4 | od -An -tx4 --endian=little | tr -d ' ' | tr a-f A-F; }
+if "$patcher" --info 2>/dev/null | grep -q "$(crc32_of "$work/demo.gba")"; then
+  card >/dev/null; rm -f "$mnt"/*
+  "$make_rom" --trimmed "$mnt/trimmed.gba" >/dev/null
+  "$patcher" "$mnt/trimmed.gba" >/dev/null 2>&1 || fail "the trimmed dump was not patched"
+  [ "$(sha256sum < "$mnt/$output_name")" = "$reference" ] || fail "trimmed: output differs"
+fi
 
 # 4. Two spellings of one folder on the card: --create and --patch each
 #    refuse to write over their input through the other.
