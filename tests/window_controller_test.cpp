@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "homepage_url.h"
+#include "orbent/dump_record.h"
 #include "orbent/patch_job.h"
 #include "page_flow.h"
 #include "test_support.h"
@@ -48,6 +49,15 @@ class FakeView final : public WindowView {
   }
   // How many positions the bar had been told when each message showed.
   std::vector<std::size_t> positions_at_message;
+  // The question box's texts, kept apart from `log`: whether the job asks
+  // depends on the dump the build records, which the other tests leave
+  // aside. Answered yes unless a test says no.
+  std::vector<std::string> questions;
+  bool answers_yes = true;
+  bool AskYesNo(std::string_view text) override {
+    questions.emplace_back(text);
+    return answers_yes;
+  }
   void ShowError(const std::exception& error) noexcept override {
     log.push_back(std::string("error ") + error.what());
   }
@@ -366,6 +376,54 @@ TEST(WindowControllerTest, PatchOutcomesDecideWhetherTheWindowStays) {
                 1);
     }
     EXPECT_EQ(controller.RomPath(), rom);
+  }
+}
+
+// A ROM with the right title that is not the dump the build records: the
+// window shows what was found and asks, once, whether to patch it anyway.
+// Yes patches it and closes the window; no writes nothing, says nothing
+// more, and leaves the window on the patch page for another choice.
+TEST(WindowControllerTest, ARomThatIsNotTheRecordedDumpIsPatchedOnlyAfterAYes) {
+  const std::optional<DumpRecord> record = EmbeddedDumpRecord();
+  if (!record) GTEST_SKIP() << "this build records no dump: it asks nothing of a ROM";
+  // No dump of the game is 4 KiB long.
+  const testing::Bytes bytes = testing::MakeRom("MARLOCKVESTA", 4096);
+  const std::string question = DifferentDumpFinding(FiguresOf(bytes), record->original) +
+                               "\n\n" + std::string(kPatchAnywayQuestion);
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "answered yes" : "answered no");
+    testing::ScratchDir work;
+    testing::ScratchDir tmp;
+    testing::TmpDirOverride tmp_override{tmp.path()};
+    const std::string rom = work / "롬.gba";
+    testing::WriteFile(rom, bytes);
+    FakeView view;
+    view.answers_yes = yes;
+    WindowController controller(view);
+    view.page = kPatch;
+    controller.DropRom({FileItem(RomFile{rom})});
+    view.log.clear();
+
+    controller.Run([&controller] { controller.Button5Click(); });
+
+    EXPECT_EQ(view.questions, std::vector<std::string>{question});
+    const std::string output = work / std::string(PatchedRomFileName);
+    if (yes) {
+      EXPECT_EQ(view.log,
+                (std::vector<std::string>{
+                    "message " + std::string(kPatchSucceededMessage) + "\n" + output,
+                    "disable Button5", "close"}));
+      EXPECT_TRUE(testing::Exists(output));
+    } else {
+      // No message, Patch left enabled, no close.
+      EXPECT_EQ(view.log, std::vector<std::string>{});
+      EXPECT_EQ(testing::ListDir(work.path()), std::vector<std::string>{"롬.gba"});
+      // The window takes another ROM, as after any refusal.
+      Choose(RomFile{"/roms/a.gba"})(controller, view);
+      EXPECT_EQ(view.log, (std::vector<std::string>{"dialog", "edit /roms/a.gba",
+                                                    "enable Button5"}));
+    }
+    EXPECT_TRUE(testing::ReadFile(rom) == bytes);
   }
 }
 

@@ -329,6 +329,10 @@ void TForm1::ShowMessage(std::string_view text) {
   services_.ShowMessage(this, ToQString(text));
 }
 
+bool TForm1::AskYesNo(std::string_view text) {
+  return services_.AskYesNo(this, ToQString(text));
+}
+
 void TForm1::ShowError(const std::exception& error) noexcept {
   services_.ShowError(this, ToQString(ui::ErrorBoxText(error)));
 }

@@ -20,6 +20,11 @@ class GuiServices {
   // The message box: shows `text` and returns once the user has dismissed it.
   virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
 
+  // The question box: shows `text` with the buttons "예" and "아니요", and
+  // returns once the user has answered; true for "예". "아니요" is the
+  // default button and what Escape and the close box answer.
+  virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
+
   // The error box: shows `text` exactly as given (see ErrorBoxText) and
   // returns once the user has dismissed it.
   virtual void ShowError(QWidget* parent, const QString& text) = 0;

@@ -61,16 +61,18 @@ QString BreakMessageText(const QString& text, const QFont& font, int max_width) 
   return QString::fromStdU16String(broken);
 }
 
-std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text,
-                                            QMessageBox::Icon icon) {
-  auto box = std::make_unique<QMessageBox>(icon, kApplicationTitle, text, QMessageBox::Ok,
-                                           parent);
-  if (icon == QMessageBox::NoIcon) {
-    // The message box's button reads the same in any language and theme.
-    box->button(QMessageBox::Ok)->setText(ToQString(ui::kMessageBoxButton));
-  }
-  box->setDefaultButton(QMessageBox::Ok);
-  box->setEscapeButton(QMessageBox::Ok);
+namespace {
+
+// A box captioned with the application title, showing `text` with `icon`
+// and the `buttons` given; however short the text, the box is wide enough
+// for the title bar to show its whole caption, and a long line is broken
+// between words, never by Qt inside one. The caller names the buttons and
+// picks the default.
+std::unique_ptr<QMessageBox> MakeBox(QWidget* parent, const QString& text,
+                                     QMessageBox::Icon icon,
+                                     QMessageBox::StandardButtons buttons) {
+  auto box =
+      std::make_unique<QMessageBox>(icon, kApplicationTitle, text, buttons, parent);
   box->setTextFormat(Qt::PlainText);
   if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
     box->setText(BreakMessageText(text, label->font(), MessageLineWidth(parent)));
@@ -86,8 +88,41 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text
   return box;
 }
 
+}  // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text,
+                                            QMessageBox::Icon icon) {
+  auto box = MakeBox(parent, text, icon, QMessageBox::Ok);
+  if (icon == QMessageBox::NoIcon) {
+    // The message box's button reads the same in any language and theme.
+    box->button(QMessageBox::Ok)->setText(ToQString(ui::kMessageBoxButton));
+  }
+  box->setDefaultButton(QMessageBox::Ok);
+  box->setEscapeButton(QMessageBox::Ok);
+  return box;
+}
+
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const QString& text) {
+  auto box =
+      MakeBox(parent, text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+  // The program's own words, whatever Qt's catalogue would say.
+  box->button(QMessageBox::Yes)->setText(ToQString(ui::kYesButton));
+  box->button(QMessageBox::No)->setText(ToQString(ui::kNoButton));
+  // Enter, Escape and the close box all leave things as they are: nothing
+  // is patched that the user did not choose.
+  box->setDefaultButton(QMessageBox::No);
+  box->setEscapeButton(QMessageBox::No);
+  return box;
+}
+
 void QtGuiServices::ShowMessage(QWidget* parent, const QString& text) {
   MakeMessageBox(parent, text, QMessageBox::NoIcon)->exec();
+}
+
+bool QtGuiServices::AskYesNo(QWidget* parent, const QString& text) {
+  const auto box = MakeQuestionBox(parent, text);
+  box->exec();
+  return box->clickedButton() == box->button(QMessageBox::Yes);
 }
 
 void QtGuiServices::ShowError(QWidget* parent, const QString& text) {

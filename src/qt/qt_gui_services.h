@@ -19,6 +19,13 @@ namespace orbent::gui {
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text,
                                             QMessageBox::Icon icon);
 
+// The box behind AskYesNo, laid out as the message box is: the question
+// icon, and the buttons kYesButton (QMessageBox::Yes) and kNoButton
+// (QMessageBox::No), the latter the default and the escape button, which
+// the close box presses too. The caller runs it; its clickedButton() is the
+// answer.
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const QString& text);
+
 // `text` with its lines broken to be no wider than `max_width` in `font`:
 // ui::BreakMessageLines measured by Qt.
 QString BreakMessageText(const QString& text, const QFont& font, int max_width);
@@ -38,6 +45,7 @@ int TitleBarWidthFor(const QString& caption, const QFont& font);
 class QtGuiServices final : public GuiServices {
  public:
   void ShowMessage(QWidget* parent, const QString& text) override;
+  bool AskYesNo(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
   std::optional<QUrl> ChooseFile(QFileDialog& dialog) override;
   bool OpenUrl(const QUrl& url) override;

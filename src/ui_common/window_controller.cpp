@@ -53,8 +53,8 @@ class ViewProgressSink final : public orbent::ProgressSink {
   std::optional<int32_t> latest_;
 };
 
-// The view's message box as the engine's MessageSink; the bar catches up
-// first.
+// The view's message and question boxes as the engine's MessageSink; the bar
+// catches up first, so it shows how far the job got when the user is asked.
 class ViewMessageSink final : public orbent::MessageSink {
  public:
   ViewMessageSink(WindowView& view, ViewProgressSink& progress)
@@ -62,6 +62,13 @@ class ViewMessageSink final : public orbent::MessageSink {
   void ShowMessage(const std::string& text) override {
     progress_.CatchUp();
     view_.ShowMessage(text);
+  }
+  // The finding, then the window's question. A "no" makes the job return
+  // WrongRom without a message of its own: the user has just answered, and
+  // the window stays for another ROM.
+  bool AskToPatchAnyway(const std::string& finding) override {
+    progress_.CatchUp();
+    return view_.AskYesNo(finding + "\n\n" + std::string(kPatchAnywayQuestion));
   }
 
  private:
@@ -161,7 +168,8 @@ void WindowController::Button5Click() {
     } ended{job_running_};
     return RunPatchJob(rom_path, progress, messages);
   }();
-  // WrongRom and the like leave the window as it is, for another ROM.
+  // WrongRom, whatever refused it (the ROM, or the user's "no" to the
+  // question), leaves the window as it is, for another ROM.
   if (outcome == PatchJobOutcome::Finished) {
     job_finished_ = true;
     view_.SetEnabled("Button5", false);

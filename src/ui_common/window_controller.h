@@ -23,9 +23,11 @@ struct TermsPaneState {
 
 // What the window does, whatever draws it: the walk through the pages (terms,
 // notice, patch), the terms gate's outcome, taking a ROM from the dialog or a
-// drop, the patch job and what its outcome does to the window, the homepage
-// hotspot and the error box for a failed handler. Each window turns its
-// toolkit's events into these calls and does what the view is asked.
+// drop, the patch job, the question it asks of a ROM that is not the dump
+// the translation was made from, and what its outcome does to the window,
+// the homepage hotspot and the error box for a failed handler. Each window
+// turns its toolkit's events into these calls and does what the view is
+// asked.
 //
 // The terms gate's measures, whether the terms pane scrolls and whether its
 // last line shows, are the window's; what they open is the controller's.
@@ -36,11 +38,13 @@ struct TermsPaneState {
 // count as input). The job holds the UI thread, and each window lets some
 // events through meanwhile to keep painting; a page, a ROM path, a dialog or
 // a box that changed under the job would show the user a window that no
-// longer matches what the job reports at its end. What is refused is
-// dropped, not kept for later; the user's own clicks and keys, which the
-// windows leave queued during the job, arrive after it and are done then,
-// unless the job finished: the window is then closing, and everything but
-// the close is refused until it has gone.
+// longer matches what the job reports at its end. The question the job may
+// ask is part of it: the box's own loop lets events through too, and they
+// are refused alike. What is refused is dropped, not kept for later; the
+// user's own clicks and keys, which the windows leave queued during the
+// job, arrive after it and are done then, unless the job finished: the
+// window is then closing, and everything but the close is refused until it
+// has gone.
 class WindowController {
  public:
   // `view` must outlive the controller.

@@ -51,6 +51,11 @@ class WindowView {
   virtual void ShowHotspot(bool shown) = 0;
   // The message box; returns once dismissed.
   virtual void ShowMessage(std::string_view text) = 0;
+  // The question box: `text`, then the buttons kYesButton and kNoButton.
+  // kNoButton is the default, and what Escape and the close box answer, so
+  // that nothing is done that the user did not choose. Returns once
+  // answered; true for yes.
+  virtual bool AskYesNo(std::string_view text) = 0;
   // The error box for a failed handler, with ErrorBoxText's text; or, with
   // no error object, the box for a failure that carries no message. Never
   // throw: they are the last step of a failed handler.

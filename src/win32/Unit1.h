@@ -153,6 +153,7 @@ class TForm1 : public ui::WindowView {
   void ShowRomPath(const std::string& path) override;
   void ShowHotspot(bool shown) override;
   void ShowMessage(std::string_view text) override;
+  bool AskYesNo(std::string_view text) override;
   void ShowError(const std::exception& error) noexcept override;
   void ShowUnknownError() noexcept override;
   void Close() override;

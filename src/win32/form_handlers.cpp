@@ -122,6 +122,10 @@ void TForm1::ShowMessage(std::string_view text) {
   services_.ShowMessage(Form1.get(), WideWithWindowsLineBreaks(text));
 }
 
+bool TForm1::AskYesNo(std::string_view text) {
+  return services_.AskYesNo(Form1.get(), WideWithWindowsLineBreaks(text));
+}
+
 void TForm1::ShowError(const std::exception& error) noexcept {
   ShowErrorBox(services_, Form1.get(), error);
 }

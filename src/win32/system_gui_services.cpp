@@ -14,36 +14,63 @@ namespace orbent::win32 {
 
 namespace {
 
-// MessageBoxW captions its button in the system's language; the program's
-// message box says kMessageBoxButton everywhere. A hook on the box's
-// activation renames it before it is first drawn.
-thread_local HHOOK g_ok_hook = nullptr;
-thread_local const wchar_t* g_ok_text = nullptr;
+// MessageBoxW captions its buttons in the system's language; the program's
+// boxes say theirs (ui::kMessageBoxButton, kYesButton, kNoButton)
+// everywhere. A hook on the box's activation renames them before they are
+// first drawn.
+struct ButtonCaptions {
+  const wchar_t* ok;
+  const wchar_t* cancel;  // nullptr: a box without Cancel
+};
+thread_local HHOOK g_caption_hook = nullptr;
+thread_local ButtonCaptions g_captions{};
 
-LRESULT CALLBACK RenameOkButton(int code, WPARAM wparam, LPARAM lparam) noexcept {
+LRESULT CALLBACK RenameButtons(int code, WPARAM wparam, LPARAM lparam) noexcept {
   if (code == HCBT_ACTIVATE) {
-    SetDlgItemTextW(reinterpret_cast<HWND>(wparam), IDOK, g_ok_text);
-    UnhookWindowsHookEx(g_ok_hook);
-    g_ok_hook = nullptr;
+    const auto box = reinterpret_cast<HWND>(wparam);
+    SetDlgItemTextW(box, IDOK, g_captions.ok);
+    if (g_captions.cancel != nullptr) SetDlgItemTextW(box, IDCANCEL, g_captions.cancel);
+    UnhookWindowsHookEx(g_caption_hook);
+    g_caption_hook = nullptr;
     return 0;
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
+// MessageBoxW with its buttons captioned as `captions` says.
+int ShowCaptionedBox(HWND owner, const std::wstring& text, const std::wstring& title,
+                     UINT type, ButtonCaptions captions) {
+  g_captions = captions;
+  g_caption_hook =
+      SetWindowsHookExW(WH_CBT, RenameButtons, nullptr, GetCurrentThreadId());
+  const int answer = MessageBoxW(owner, text.c_str(), title.c_str(), type);
+  if (g_caption_hook != nullptr) {
+    UnhookWindowsHookEx(g_caption_hook);
+    g_caption_hook = nullptr;
+  }
+  return answer;
+}
+
 }  // namespace
 
 SystemGuiServices::SystemGuiServices()
-    : title_(Wide(ui::kApplicationTitle)), ok_button_(Wide(ui::kMessageBoxButton)) {}
+    : title_(Wide(ui::kApplicationTitle)),
+      ok_button_(Wide(ui::kMessageBoxButton)),
+      yes_button_(Wide(ui::kYesButton)),
+      no_button_(Wide(ui::kNoButton)) {}
 
 void SystemGuiServices::ShowMessage(HWND owner, const std::wstring& text) {
-  const std::wstring shown = MessageBoxLines(text);
-  g_ok_text = ok_button_.c_str();
-  g_ok_hook = SetWindowsHookExW(WH_CBT, RenameOkButton, nullptr, GetCurrentThreadId());
-  MessageBoxW(owner, shown.c_str(), title_.c_str(), MB_OK);
-  if (g_ok_hook != nullptr) {
-    UnhookWindowsHookEx(g_ok_hook);
-    g_ok_hook = nullptr;
-  }
+  ShowCaptionedBox(owner, MessageBoxLines(text), title_, MB_OK,
+                   {ok_button_.c_str(), nullptr});
+}
+
+bool SystemGuiServices::AskYesNo(HWND owner, const std::wstring& text) {
+  // An OK and Cancel box captioned 예 and 아니요: MessageBoxW's own Yes and
+  // No box has no Cancel, so Esc does nothing there and Windows takes away
+  // its close box. Cancel answers no, however it is pressed.
+  return ShowCaptionedBox(owner, MessageBoxLines(text), title_,
+                          MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION,
+                          {yes_button_.c_str(), no_button_.c_str()}) == IDOK;
 }
 
 void SystemGuiServices::ShowError(HWND owner, const wchar_t* text) noexcept {

@@ -22,6 +22,12 @@ class WinGuiServices {
   // inside a word (see MessageBoxLines).
   virtual void ShowMessage(HWND owner, const std::wstring& text) = 0;
 
+  // The question box: captioned with the application title, `text` with the
+  // question icon, and the buttons "예" and "아니요"; "아니요" is the default
+  // and what Esc and the close box answer. Returns once answered: true for
+  // "예". Its lines are broken as the message box's are.
+  virtual bool AskYesNo(HWND owner, const std::wstring& text) = 0;
+
   // The error box: like the message box with the stop icon and the system's
   // own OK button; shows `text` as given (see ShowErrorBox), its long lines
   // broken as the message box's are. Never throws, and shows the text

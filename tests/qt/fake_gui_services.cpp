@@ -6,6 +6,11 @@ void FakeGuiServices::ShowMessage(QWidget*, const QString& text) {
   messages.append(text);
 }
 
+bool FakeGuiServices::AskYesNo(QWidget*, const QString& text) {
+  questions.append(text);
+  return answers_yes;
+}
+
 void FakeGuiServices::ShowError(QWidget*, const QString& text) { errors.append(text); }
 
 std::optional<QUrl> FakeGuiServices::ChooseFile(QFileDialog& dialog) {

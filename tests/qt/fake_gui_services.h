@@ -22,13 +22,19 @@ class FakeGuiServices final : public orbent::gui::GuiServices {
   // Run on each OpenUrl, e.g. to throw.
   std::function<void()> on_open_url;
 
+  // The question box's answer: yes unless a test says no, so that a test of
+  // something else patches its ROM whatever dump the build records.
+  bool answers_yes = true;
+
   QStringList messages;           // texts shown in the message box
+  QStringList questions;          // texts shown in the question box
   QStringList errors;             // texts shown in the error box
   QList<QUrl> opened_urls;        // every OpenUrl call
   QStringList dialog_folders;     // the dialog's folder at each run
   QStringList dialog_selections;  // the dialog's preselected names at each run
 
   void ShowMessage(QWidget* parent, const QString& text) override;
+  bool AskYesNo(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
   std::optional<QUrl> ChooseFile(QFileDialog& dialog) override;
   bool OpenUrl(const QUrl& url) override;

@@ -58,8 +58,8 @@ bool DragAndDrop(QWindow* window, QPoint pos, const QList<QUrl>& urls) {
   return drop.isAccepted();
 }
 
-bool WriteRom(const QString& path, QByteArrayView title) {
-  QByteArray image(8 * 1024 * 1024, '\x5A');
+bool WriteRom(const QString& path, QByteArrayView title, qsizetype size) {
+  QByteArray image(size, '\x5A');
   const QByteArray field = title.toByteArray().leftJustified(12, '\0', true);
   image.replace(0xA0, 12, field);
   QFile file(path);

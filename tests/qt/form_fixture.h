@@ -51,9 +51,10 @@ struct FormFixture {
 // drop.
 bool DragAndDrop(QWindow* window, QPoint pos, const QList<QUrl>& urls);
 
-// Writes an 8 MiB ROM image whose cartridge title (12 bytes at 0xA0) is
-// `title`, padded with zero bytes.
-[[nodiscard]] bool WriteRom(const QString& path, QByteArrayView title);
+// Writes a ROM image of `size` bytes (8 MiB unless said) whose cartridge
+// title (12 bytes at 0xA0) is `title`, padded with zero bytes.
+[[nodiscard]] bool WriteRom(const QString& path, QByteArrayView title,
+                            qsizetype size = 8 * 1024 * 1024);
 
 // The cartridge title of the one game the patch is for.
 inline constexpr QByteArrayView kRightTitle = "MARLOCKVESTA";

@@ -1,7 +1,7 @@
-// The message box and the error box: their caption, button and icon, the keys
-// that dismiss them, room for the whole caption however short the text, and
-// long lines broken between words (or in a path after a separator), never
-// inside a word.
+// The message box, the error box and the question box: their caption,
+// buttons and icon, the keys that dismiss them and what they answer, room
+// for the whole caption however short the text, and long lines broken
+// between words (or in a path after a separator), never inside a word.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,13 +9,34 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <memory>
+#include <string>
 
+#include "orbent/patch_job.h"
 #include "qt_gui_services.h"
+#include "window_texts.h"
 
 using orbent::gui::MakeMessageBox;
 
 namespace {
+
+// The box that shows `icon`: the question box for the question icon, else
+// the message or the error box.
+std::unique_ptr<QMessageBox> MakeBox(const QString& text, QMessageBox::Icon icon) {
+  if (icon == QMessageBox::Question) return orbent::gui::MakeQuestionBox(nullptr, text);
+  return MakeMessageBox(nullptr, text, icon);
+}
+
+// What the window asks of a ROM that is not the recorded dump, with
+// figures of the length the job shows.
+QString DumpQuestion() {
+  const orbent::FileFigures found{4096, 0x0123ABCD, {}};
+  const orbent::FileFigures needed{8 * 1024 * 1024, 0xFEDC3210, {0xAB, 0xCD}};
+  return QString::fromStdString(orbent::DifferentDumpFinding(found, needed) + "\n\n" +
+                                std::string(orbent::ui::kPatchAnywayQuestion));
+}
 
 // Whether `shown` is `text` with line breaks put only in place of a space or
 // after a path separator. Returns the reason when not.
@@ -46,6 +67,8 @@ class BoxesTest : public QObject {
  private slots:
   void BoxHasOneOkButtonThatEnterAndEscPress_data();
   void BoxHasOneOkButtonThatEnterAndEscPress();
+  void QuestionBoxAnswersYesOnlyToYes_data();
+  void QuestionBoxAnswersYesOnlyToYes();
   void BoxShowsWholeCaption_data();
   void BoxShowsWholeCaption();
   void LongLinesBreakOnlyBetweenWords_data();
@@ -93,6 +116,66 @@ void BoxesTest::BoxHasOneOkButtonThatEnterAndEscPress() {
   QCOMPARE(box->clickedButton(), ok);
 }
 
+void BoxesTest::QuestionBoxAnswersYesOnlyToYes_data() {
+  QTest::addColumn<QString>("action");  // "key", "close box" or "click 예"
+  QTest::addColumn<Qt::Key>("key");
+  QTest::addColumn<bool>("yes");
+  QTest::newRow("Return, on the default") << "key" << Qt::Key_Return << false;
+  QTest::newRow("Enter, on the default") << "key" << Qt::Key_Enter << false;
+  QTest::newRow("Esc") << "key" << Qt::Key_Escape << false;
+  QTest::newRow("the close box") << "close box" << Qt::Key_unknown << false;
+  QTest::newRow("예 clicked") << "click 예" << Qt::Key_unknown << true;
+}
+
+// Through the real services, as the window asks: the box shows the question
+// with 예 and 아니요, and only 예 answers yes.
+void BoxesTest::QuestionBoxAnswersYesOnlyToYes() {
+  QFETCH(QString, action);
+  QFETCH(Qt::Key, key);
+  QFETCH(bool, yes);
+  const QString text = QStringLiteral("그래도 이 롬파일을 패치하시겠습니까?");
+  struct {
+    bool asked = false;
+    QString title, text, yes_caption, no_caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    bool no_is_default = false;
+  } seen;
+  // Runs in the box's own loop, once the box shows.
+  QTimer::singleShot(0, this, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !QTest::qWaitForWindowActive(box)) return;
+    seen = {true,
+            box->windowTitle(),
+            box->text(),
+            box->button(QMessageBox::Yes)->text(),
+            box->button(QMessageBox::No)->text(),
+            box->icon(),
+            static_cast<int>(box->buttons().size()),
+            box->defaultButton() == box->button(QMessageBox::No)};
+    if (action == QLatin1String("key")) {
+      QWidget* focused = QApplication::focusWidget();
+      QTest::keyClick(focused != nullptr ? focused : box, key);
+    } else if (action == QLatin1String("close box")) {
+      box->close();
+    } else {
+      QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    }
+  });
+  orbent::gui::QtGuiServices services;
+  const bool answer = services.AskYesNo(nullptr, text);
+
+  QVERIFY(seen.asked);
+  QCOMPARE(answer, yes);
+  QCOMPARE(seen.title, QStringLiteral("Orbent Patcher"));
+  QCOMPARE(seen.text, text);
+  QCOMPARE(seen.icon, QMessageBox::Question);
+  QCOMPARE(seen.buttons, 2);
+  QCOMPARE(seen.yes_caption, QStringLiteral("예"));
+  QCOMPARE(seen.no_caption, QStringLiteral("아니요"));
+  QVERIFY(seen.no_is_default);
+}
+
 void BoxesTest::BoxShowsWholeCaption_data() {
   QTest::addColumn<QMessageBox::Icon>("icon");
   QTest::addColumn<QString>("text");
@@ -103,6 +186,8 @@ void BoxesTest::BoxShowsWholeCaption_data() {
   QTest::newRow("long message") << QMessageBox::NoIcon
                                 << "패치 성공\r\n/home/사용자/게임/게임보이 "
                                    "어드밴스/롬파일 모음/모라비네 (K) [v0.9].gba";
+  QTest::newRow("short question") << QMessageBox::Question << "x";
+  QTest::newRow("question of a dump") << QMessageBox::Question << DumpQuestion();
 }
 
 // Window managers cut a caption that does not fit the box's title bar
@@ -111,7 +196,7 @@ void BoxesTest::BoxShowsWholeCaption_data() {
 void BoxesTest::BoxShowsWholeCaption() {
   QFETCH(QMessageBox::Icon, icon);
   QFETCH(QString, text);
-  const auto box = MakeMessageBox(nullptr, text, icon);
+  const auto box = MakeBox(text, icon);
   box->show();
   QVERIFY(QTest::qWaitForWindowExposed(box.get()));
   QFont title_font = box->font();
@@ -147,6 +232,7 @@ void BoxesTest::LongLinesBreakOnlyBetweenWords_data() {
       << QMessageBox::NoIcon
       << "패치 성공\n/home/user/games/gameboy-advance/collections/korean-patches/"
          "translations/모라비네-(K)-[v0.9].gba";
+  QTest::newRow("question of a dump") << QMessageBox::Question << DumpQuestion();
 }
 
 // Qt wraps a line too wide for the box anywhere between two Hangul
@@ -154,7 +240,7 @@ void BoxesTest::LongLinesBreakOnlyBetweenWords_data() {
 void BoxesTest::LongLinesBreakOnlyBetweenWords() {
   QFETCH(QMessageBox::Icon, icon);
   QFETCH(QString, text);
-  const auto box = MakeMessageBox(nullptr, text, icon);
+  const auto box = MakeBox(text, icon);
   box->show();
   QVERIFY(QTest::qWaitForWindowExposed(box.get()));
   const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));

@@ -1,6 +1,7 @@
 // Patch runs the real patch job on ROM files in a temporary directory and acts
 // on its outcome: Finished closes the window, WrongRom keeps it, a failure
-// shows the error box and keeps it. What comes while it runs is refused.
+// shows the error box and keeps it. A ROM that is not the recorded dump is
+// patched only once the user says so. What comes while it runs is refused.
 
 #include <sys/stat.h>
 
@@ -14,11 +15,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "form_fixture.h"
+#include "orbent/dump_record.h"
 #include "orbent/patch_job.h"
 #include "window_cases.h"
+#include "window_texts.h"
 #include "window_view.h"
 
 namespace {
@@ -53,6 +59,8 @@ class PatchTest : public QObject {
   void RightRomIsPatchedAndWindowCloses();
   void WrongRomKeepsWindowForAnotherChoice_data();
   void WrongRomKeepsWindowForAnotherChoice();
+  void OtherDumpIsPatchedOnlyAfterYes_data();
+  void OtherDumpIsPatchedOnlyAfterYes();
   void RefusedRomKeepsWindowAndFile_data();
   void RefusedRomKeepsWindowAndFile();
   void FailingJobShowsErrorBoxAndKeepsWindow();
@@ -114,6 +122,50 @@ void PatchTest::WrongRomKeepsWindowForAnotherChoice() {
   QCOMPARE(f.services.messages.size(), 2);
   QVERIFY(f.services.errors.isEmpty());
   QVERIFY(f.form->isVisible());
+}
+
+void PatchTest::OtherDumpIsPatchedOnlyAfterYes_data() {
+  QTest::addColumn<bool>("yes");
+  QTest::newRow("yes") << true;
+  QTest::newRow("no") << false;
+}
+
+// The question box shows the finding and the question; after no the window
+// stays on the patch page with Patch enabled, and nothing is written or
+// said.
+void PatchTest::OtherDumpIsPatchedOnlyAfterYes() {
+  QFETCH(bool, yes);
+  const std::optional<orbent::DumpRecord> record = orbent::EmbeddedDumpRecord();
+  if (!record) QSKIP("this build records no dump: it asks nothing of a ROM");
+  Scratch scratch;
+  QVERIFY(scratch.Ready());
+  const QString rom = scratch.Path(QStringLiteral("rom.gba"));
+  // No dump of the game is 4 KiB long.
+  QVERIFY(WriteRom(rom, kRightTitle, 4096));
+  QFile file(rom);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const std::string finding = orbent::DifferentDumpFinding(
+      orbent::FiguresOf(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                  static_cast<std::size_t>(bytes.size()))),
+      record->original);
+  FormFixture f;
+  QVERIFY(f.Show());
+  f.services.answers_yes = yes;
+
+  ChooseAndPatch(f, rom);
+
+  QCOMPARE(f.services.questions,
+           QStringList{QString::fromStdString(
+               finding + "\n\n" + std::string(orbent::ui::kPatchAnywayQuestion))});
+  QVERIFY(f.services.errors.isEmpty());
+  QCOMPARE(QFile::exists(scratch.Path(kOutputName)), yes);
+  QCOMPARE(f.form->isVisible(), !yes);
+  if (!yes) {
+    QVERIFY(f.services.messages.isEmpty());
+    QCOMPARE(f.ActivePage(), QStringLiteral("패치"));
+    QVERIFY(f.Control<QPushButton>("Button5")->isEnabled());
+  }
 }
 
 void PatchTest::RefusedRomKeepsWindowAndFile_data() {

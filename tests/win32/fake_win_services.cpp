@@ -6,6 +6,11 @@ void FakeWinServices::ShowMessage(HWND, const std::wstring& text) {
   messages.push_back(text);
 }
 
+bool FakeWinServices::AskYesNo(HWND, const std::wstring& text) {
+  questions.push_back(text);
+  return answers_yes;
+}
+
 void FakeWinServices::ShowError(HWND, const wchar_t* text) noexcept {
   errors.push_back(text);
 }

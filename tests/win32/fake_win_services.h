@@ -17,8 +17,13 @@ class FakeWinServices final : public orbent::win32::WinGuiServices {
   // Whether a browser can be started.
   bool browser_starts = true;
 
-  std::vector<std::wstring> messages;  // texts shown in the message box
-  std::vector<std::wstring> errors;    // texts shown in the error box
+  // The question box's answer: yes unless a test says no, so that a test of
+  // something else patches its ROM whatever dump the build records.
+  bool answers_yes = true;
+
+  std::vector<std::wstring> messages;   // texts shown in the message box
+  std::vector<std::wstring> questions;  // texts shown in the question box
+  std::vector<std::wstring> errors;     // texts shown in the error box
   std::vector<std::wstring> opened_urls;
   // What the dialog held when it opened, at each run.
   struct DialogRun {
@@ -31,6 +36,7 @@ class FakeWinServices final : public orbent::win32::WinGuiServices {
   std::vector<DialogRun> dialogs;
 
   void ShowMessage(HWND owner, const std::wstring& text) override;
+  bool AskYesNo(HWND owner, const std::wstring& text) override;
   void ShowError(HWND owner, const wchar_t* text) noexcept override;
   bool ChooseFile(OPENFILENAMEW& dialog) override;
   bool OpenUrl(HWND owner, const std::wstring& url) override;

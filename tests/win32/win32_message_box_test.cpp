@@ -1,13 +1,17 @@
-// The real message and error boxes (MessageBoxW): a long line reaches them
-// broken between words, or in a path after a separator, and the box wraps
-// none of it again, so no word ("파일에") is ever cut in two.
+// The real message, error and question boxes (MessageBoxW): a long line
+// reaches them broken between words, or in a path after a separator, and the
+// box wraps none of it again, so no word ("파일에") is ever cut in two. The
+// question box says 예 and 아니요, and only 예 answers yes.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "form_fixture.h"
+#include "orbent/dump_record.h"
+#include "orbent/patch_job.h"
 #include "system_gui_services.h"
+#include "wide_text.h"
 #include "window_texts.h"
 
 namespace {
@@ -74,19 +78,32 @@ std::string BreaksOnlyBetweenWords(const std::wstring& text, const std::wstring&
   return i == text.size() ? "" : "text cut short";
 }
 
+// What the window asks of a ROM that is not the recorded dump, with
+// figures of the length the job shows.
+std::wstring DumpQuestion() {
+  const orbent::FileFigures found{4096, 0x0123ABCD, {}};
+  const orbent::FileFigures needed{8 * 1024 * 1024, 0xFEDC3210, {0xAB, 0xCD}};
+  return orbent::WideWithWindowsLineBreaks(orbent::DifferentDumpFinding(found, needed) +
+                                           "\n\n" +
+                                           std::string(orbent::ui::kPatchAnywayQuestion));
+}
+
+enum class Box { kMessage, kError, kQuestion };
+
 TEST(Win32MessageBox, LongLinesBreakOnlyBetweenWordsAndTheBoxWrapsNone) {
   const struct {
     const char* name;
-    bool error_box;
+    Box box;
     std::wstring text;
   } kCases[] = {
-      {"error with a long path", true,
+      {"error with a long path", Box::kError,
        L"\"C:\\users\\사용자\\게임\\게임보이 어드밴스\\롬파일 모음\\모라비네 (K) "
        L"[v0.9].gba\" 파일에 쓸 수 없습니다: 접근이 거부되었습니다."},
-      {"long sentence", false, W(orbent::ui::kUnusableNameMessage)},
-      {"path without spaces", false,
+      {"long sentence", Box::kMessage, W(orbent::ui::kUnusableNameMessage)},
+      {"path without spaces", Box::kMessage,
        L"패치 성공\r\nC:\\users\\player\\games\\gameboy-advance\\collections\\"
        L"korean-patches\\모라비네-(K)-[v0.9].gba"},
+      {"question of a dump", Box::kQuestion, DumpQuestion()},
   };
   orbent::win32::SystemGuiServices services;
   for (const auto& c : kCases) {
@@ -96,10 +113,16 @@ TEST(Win32MessageBox, LongLinesBreakOnlyBetweenWordsAndTheBoxWrapsNone) {
     HHOOK hook =
         SetWindowsHookExW(WH_CALLWNDPROCRET, AfterBoxMade, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
-    if (c.error_box) {
-      services.ShowError(nullptr, c.text.c_str());
-    } else {
-      services.ShowMessage(nullptr, c.text);
+    switch (c.box) {
+      case Box::kMessage:
+        services.ShowMessage(nullptr, c.text);
+        break;
+      case Box::kError:
+        services.ShowError(nullptr, c.text.c_str());
+        break;
+      case Box::kQuestion:
+        services.AskYesNo(nullptr, c.text);
+        break;
     }
     UnhookWindowsHookEx(hook);
     g_seen = nullptr;
@@ -107,6 +130,104 @@ TEST(Win32MessageBox, LongLinesBreakOnlyBetweenWordsAndTheBoxWrapsNone) {
     EXPECT_NE(seen.text, c.text) << "no line broken";
     EXPECT_FALSE(seen.box_wraps) << "the box wraps a line itself";
     EXPECT_EQ(BreaksOnlyBetweenWords(c.text, seen.text), "");
+  }
+}
+
+// How a test answers the question box.
+enum class Answer { kReturn, kEscape, kCloseBox, kClickYes };
+
+// The question box as it showed, its buttons captioned by then.
+struct QuestionSeen {
+  bool active = false;
+  std::wstring title;
+  std::wstring text;
+  std::wstring yes;  // the captions of the buttons that answer yes and no
+  std::wstring no;
+  bool no_is_default = false;  // the default button, and the focus on it
+};
+
+thread_local QuestionSeen* g_question = nullptr;
+thread_local Answer g_answer = Answer::kReturn;
+
+std::wstring TextOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// Sees the box once it shows, active with the focus on one of its buttons,
+// then answers it as the user would: a key on the focused button, the close
+// box, or a click on 예. Looked for at each message the box's loop takes, the
+// first of which may come before the box shows.
+LRESULT CALLBACK AnswerOnceShown(int code, WPARAM wparam, LPARAM lparam) {
+  HWND box = GetActiveWindow();
+  HWND focus = GetFocus();
+  if (code == HC_ACTION && !g_question->active && box != nullptr &&
+      IsWindowVisible(box) && focus != nullptr && GetParent(focus) == box) {
+    HWND yes = GetDlgItem(box, IDOK);
+    HWND no = GetDlgItem(box, IDCANCEL);
+    *g_question = {
+        true,
+        TextOf(box),
+        TextOf(GetDlgItem(box, 0xFFFF)),  // the box's text control
+        TextOf(yes),
+        TextOf(no),
+        (GetWindowLongW(no, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON && focus == no};
+    switch (g_answer) {
+      case Answer::kReturn:
+      case Answer::kEscape: {
+        const WPARAM key = g_answer == Answer::kReturn ? VK_RETURN : VK_ESCAPE;
+        const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+        PostMessageW(focus, WM_KEYDOWN, key, 1 | (scan << 16));
+        PostMessageW(focus, WM_KEYUP, key, 1 | (scan << 16) | (3LL << 30));
+        break;
+      }
+      case Answer::kCloseBox:
+        PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+      case Answer::kClickYes:
+        PostMessageW(yes, BM_CLICK, 0, 0);
+        break;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// MessageBoxW's own Yes and No box cannot be answered with Esc or its close
+// box; this one can, and all but 예 answer no.
+TEST(Win32MessageBox, TheQuestionBoxAnswersYesOnlyToYes) {
+  const struct {
+    const char* name;
+    Answer answer;
+    bool yes;
+  } kCases[] = {
+      {"Enter, on the default", Answer::kReturn, false},
+      {"Esc", Answer::kEscape, false},
+      {"the close box", Answer::kCloseBox, false},
+      {"예 clicked", Answer::kClickYes, true},
+  };
+  const std::wstring text = W(orbent::ui::kPatchAnywayQuestion);
+  orbent::win32::SystemGuiServices services;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    QuestionSeen seen;
+    g_question = &seen;
+    g_answer = c.answer;
+    HHOOK hook =
+        SetWindowsHookExW(WH_GETMESSAGE, AnswerOnceShown, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    const bool answer = services.AskYesNo(nullptr, text);
+    UnhookWindowsHookEx(hook);
+    g_question = nullptr;
+
+    ASSERT_TRUE(seen.active) << "no box";
+    EXPECT_EQ(answer, c.yes);
+    EXPECT_EQ(seen.title, L"Orbent Patcher");
+    EXPECT_EQ(seen.text, text);
+    EXPECT_EQ(seen.yes, L"예");
+    EXPECT_EQ(seen.no, L"아니요");
+    EXPECT_TRUE(seen.no_is_default);
   }
 }
 

@@ -1,6 +1,7 @@
 // Patch runs the real patch job and acts on its outcome: Finished closes the
-// window, WrongRom keeps it, a failure shows the error box and keeps it. What
-// comes while it runs is refused.
+// window, WrongRom keeps it, a failure shows the error box and keeps it. A
+// ROM that is not the recorded dump is patched only once the user says so.
+// What comes while it runs is refused.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,15 +10,18 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "form_fixture.h"
+#include "orbent/dump_record.h"
 #include "orbent/patch_job.h"
 #include "page_flow.h"
 #include "test_support.h"
 #include "wide_text.h"
 #include "window_cases.h"
+#include "window_texts.h"
 #include "window_view.h"
 
 namespace {
@@ -85,6 +89,40 @@ TEST(Win32Patch, AWrongRomKeepsTheWindowForAnotherChoice) {
     EXPECT_TRUE(f.Enabled("Button5")) << c.name;
     EXPECT_FALSE(ot::Exists(scratch.Path(std::string(orbent::PatchedRomFileName))))
         << c.name;
+  }
+}
+
+// The question box shows the finding and the question, with Windows line
+// breaks; after no the window stays on the patch page with Patch enabled,
+// and nothing is written or said.
+TEST(Win32Patch, ARomThatIsNotTheRecordedDumpIsPatchedOnlyAfterYes) {
+  const std::optional<orbent::DumpRecord> record = orbent::EmbeddedDumpRecord();
+  if (!record) GTEST_SKIP() << "this build records no dump: it asks nothing of a ROM";
+  // No dump of the game is 4 KiB long.
+  const ot::Bytes bytes = ot::MakeRom("MARLOCKVESTA", 4096);
+  const std::string question =
+      orbent::DifferentDumpFinding(orbent::FiguresOf(bytes), record->original) + "\n\n" +
+      std::string(orbent::ui::kPatchAnywayQuestion);
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "answered yes" : "answered no");
+    Scratch scratch;
+    const std::string rom = scratch.Path("rom.gba");
+    ot::WriteFile(rom, bytes);
+    FormFixture f;
+    f.services.answers_yes = yes;
+
+    ChooseAndPatch(f, rom);
+
+    EXPECT_EQ(f.services.questions,
+              std::vector<std::wstring>{orbent::WideWithWindowsLineBreaks(question)});
+    EXPECT_TRUE(f.services.errors.empty());
+    EXPECT_EQ(ot::Exists(scratch.Path(std::string(orbent::PatchedRomFileName))), yes);
+    EXPECT_EQ(f.form->IsOpen(), !yes);
+    if (!yes) {
+      EXPECT_TRUE(f.services.messages.empty());
+      EXPECT_EQ(f.form->ActivePage(), orbent::ui::kPatchPage);
+      EXPECT_TRUE(f.Enabled("Button5"));
+    }
   }
 }
 
