@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orbent/create_patch.h"
+#include "orbent/dump_record.h"
 #include "test_support.h"
 
 namespace orbent {
@@ -32,6 +33,14 @@ class CliCreateTest : public ::testing::Test {
   testing::ScratchDir tmp_;
   testing::TmpDirOverride tmp_override_{tmp_.path()};
 };
+
+// A file's figures as the program prints them, one field a line.
+std::string PrintedFigures(const std::string& which, const Bytes& bytes) {
+  const FileFigures figures = FiguresOf(bytes);
+  return which + " size: " + std::to_string(figures.size) + " bytes\n" + which +
+         " crc32: " + Crc32Text(figures.crc32) + "\n" + which +
+         " sha1: " + Sha1Text(figures.sha1) + "\n";
+}
 
 // `base` with every byte in [begin, end) changed.
 Bytes ChangedRange(Bytes base, size_t begin, size_t end) {
@@ -60,10 +69,17 @@ TEST_F(CliCreateTest, PatchRemakesTheModifiedRom) {
     ASSERT_EQ(made.exit_code, 0) << made.err;
     EXPECT_EQ(made.err, "");  // no bar when stderr is not a terminal
 
-    // What it prints of the patch is what --info says of the file.
+    // What it prints of the patch is what --info says of the file, which
+    // records no dump; then the figures of both ROMs, which a build with
+    // this patch and the original would record.
     testing::ProgramResult info = Run({"--info", "--patch", patch_path()});
     ASSERT_EQ(info.exit_code, 0) << info.err;
-    EXPECT_EQ(made.out, "패치를 만들었습니다.\n" + info.out);
+    const std::string no_record = "original: not recorded (only the title is checked)\n";
+    ASSERT_TRUE(info.out.ends_with(no_record)) << info.out;
+    EXPECT_EQ(made.out, "패치를 만들었습니다.\n" +
+                            info.out.substr(0, info.out.size() - no_record.size()) +
+                            PrintedFigures("original", original_) +
+                            PrintedFigures("result", c.modified));
     EXPECT_EQ(testing::ReadFile(patch_path()).size(),
               fixtures::MergedRunsPatchSize(original_, c.modified));
 

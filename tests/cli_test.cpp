@@ -15,13 +15,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "cli_texts.h"
 #include "orbent/build_info.h"
+#include "orbent/dump_record.h"
 #include "orbent/errors.h"
 #include "orbent/patch_job.h"
 #include "orbent/patch_store.h"
@@ -72,10 +77,18 @@ std::pair<int, std::string> RunCliOnTerminal(const std::vector<std::string>& arg
 }
 #endif
 
+// Why a test that needs a ROM patched without a question does not run.
+constexpr const char* kNoRomTheBuildAccepts =
+    "this build records a ROM the tests cannot make (a real patch built with its "
+    "original), and every other ROM of the right title makes the program ask first";
+
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::WriteFile(dir_ / "demo.gba", testing::MakeRom("MARLOCKVESTA", 1 << 20));
+    // demo.gba is the ROM the build patches without a question, where there
+    // is one; otherwise only its title counts for the test.
+    testing::WriteFile(dir_ / "demo.gba",
+                       accepted_rom_.value_or(testing::MakeRom("MARLOCKVESTA", 1 << 20)));
     testing::WriteFile(dir_ / "other.gba", testing::MakeRom("OTHERGAME", 1 << 20));
   }
   std::string output() const { return dir_ / "모라비네 (K) [v0.9].gba"; }
@@ -96,6 +109,7 @@ class CliTest : public ::testing::Test {
     EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
   }
 
+  const std::optional<Bytes> accepted_rom_ = testing::RomTheBuildAccepts();
   testing::ScratchDir dir_;
   testing::ScratchDir io_;
   testing::ScratchDir tmp_;
@@ -104,7 +118,7 @@ class CliTest : public ::testing::Test {
 
 // What follows every usage error.
 const std::string kUsage =
-    "사용법: orbent-patch [--patch FILE] [--] ROM\n"
+    "사용법: orbent-patch [--force] [--patch FILE] [--] ROM\n"
     "        orbent-patch --info [--patch FILE]\n"
     "        orbent-patch --create ORIGINAL MODIFIED -o PATCH\n"
     "        orbent-patch --help | --version\n"
@@ -133,6 +147,13 @@ TEST_F(CliTest, UsageErrorsAreKoreanWithTheUsage) {
       {"flag given a value",
        {"--info=maybe"},
        "orbent-patch: --info에 줄 수 없는 값입니다: \"maybe\"\n" + kUsage},
+      {"--force without a ROM to patch",
+       {"--info", "--force"},
+       "orbent-patch: --force와 --no-read-back은 롬파일을 패치할 때만 씁니다\n" + kUsage},
+      {"--no-read-back without a ROM to patch",
+       {"--create", dir_ / "demo.gba", dir_ / "other.gba", "-o", io_ / "p.cpf",
+        "--no-read-back"},
+       "orbent-patch: --force와 --no-read-back은 롬파일을 패치할 때만 씁니다\n" + kUsage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,19 +176,22 @@ TEST_F(CliTest, HelpAndVersion) {
   };
   const std::vector<std::string> help = {
       "MARLOCKVESTA 게임보이 어드밴스 롬파일을 가온마당의 한글판으로 패치합니다.\n",
-      "사용법: orbent-patch [--patch FILE] [--] ROM\n"
+      "사용법: orbent-patch [--force] [--patch FILE] [--] ROM\n"
       "        orbent-patch --info [--patch FILE]\n"
       "        orbent-patch --create ORIGINAL MODIFIED -o PATCH\n"
       "        orbent-patch --help | --version\n",
       "\n인자:\n  ROM ",
       "\n옵션:\n  -h,--help ",
       "  --patch FILE ",
+      "  --force ",
+      "  --no-read-back ",
       "  --info ",
       "  --create ORIGINAL MODIFIED  ORIGINAL을 MODIFIED로",
       "  -o,--output PATCH ",
       "  --version ",
       "종료 상태:\n  0  패치 성공",
       "\n  2  잘못된 사용법\n",
+      "\n  4  제목은 맞지만",
   };
   const Case cases[] = {
       {"--help", {"--help"}, help},
@@ -214,8 +238,13 @@ TEST_F(CliTest, StandInBuildSaysSoWhereverTheUserLooks) {
   };
   std::string small = io_ / "small.cpf";
   testing::WriteFile(small, testing::MakeCpf(1024, {{0x200, {1}}}));
+  // A build that records a ROM the tests cannot make patches demo.gba when
+  // told to.
+  const std::vector<std::string> patch_demo =
+      accepted_rom_ ? std::vector<std::string>{dir_ / "demo.gba"}
+                    : std::vector<std::string>{"--force", dir_ / "demo.gba"};
   const Case cases[] = {
-      {"patching with the built-in patch", {dir_ / "demo.gba"}, true, false, "패치 성공"},
+      {"patching with the built-in patch", patch_demo, true, false, "패치 성공"},
       {"wrong ROM with the built-in patch", {dir_ / "other.gba"}, true, false, ""},
       {"patching with another patch",
        {"--patch", small, dir_ / "demo.gba"},
@@ -249,6 +278,9 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return lines;
 }
 
+// What --info says of a patch without a record of its dump.
+const std::string kNotRecorded = "original: not recorded (only the title is checked)";
+
 TEST_F(CliTest, InfoPrintsOneFieldALine) {
   Bytes patch = testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE);
   RunResult r = RunCli({"--info"}, io_);
@@ -257,8 +289,25 @@ TEST_F(CliTest, InfoPrintsOneFieldALine) {
   std::vector<std::string> expected_names = {"patch",   "size",       "target size",
                                              "records", "data bytes", "sha256"};
   if (EmbeddedPatchIsStandIn()) expected_names.push_back("stand-in");
-  ASSERT_EQ(lines.size(), expected_names.size()) << r.out;
-  for (size_t i = 0; i < lines.size(); ++i) {
+  // Then the dump the build records, as the program carries it.
+  std::vector<std::string> dump_lines = {kNotRecorded};
+  if (const std::optional<DumpRecord> record = EmbeddedDumpRecord()) {
+    std::ostringstream padding;
+    padding << std::hex << std::uppercase << "original padding: 0x" << std::setw(2)
+            << std::setfill('0') << unsigned{record->padding_byte} << " from 0x"
+            << record->padding_start;
+    dump_lines = {"original size: " + std::to_string(record->original.size) + " bytes",
+                  "original crc32: " + Crc32Text(record->original.crc32),
+                  "original sha1: " + Sha1Text(record->original.sha1),
+                  padding.str(),
+                  "result size: " + std::to_string(record->result.size) + " bytes",
+                  "result crc32: " + Crc32Text(record->result.crc32),
+                  "result sha1: " + Sha1Text(record->result.sha1)};
+  }
+  ASSERT_EQ(lines.size(), expected_names.size() + dump_lines.size()) << r.out;
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + expected_names.size(), lines.end()),
+            dump_lines);
+  for (size_t i = 0; i < expected_names.size(); ++i) {
     SCOPED_TRACE(lines[i]);
     const size_t colon = lines[i].find(": ");
     ASSERT_NE(colon, std::string::npos);
@@ -284,10 +333,12 @@ TEST_F(CliTest, InfoPrintsOneFieldALine) {
             "patch: " + small +
                 "\nsize: 27 bytes\ntarget size: 64 bytes\nrecords: 2\n"
                 "data bytes: 3\nsha256: "
-                "eb32c8dafb4cd2e5936c05986927514a02de9056b76d6a10befbfb2c3b3f9a0f\n");
+                "eb32c8dafb4cd2e5936c05986927514a02de9056b76d6a10befbfb2c3b3f9a0f\n" +
+                kNotRecorded + "\n");
 }
 
 TEST_F(CliTest, PatchesTheDemoRom) {
+  if (!accepted_rom_) GTEST_SKIP() << kNoRomTheBuildAccepts;
   RunResult r = RunCli({dir_ / "demo.gba"}, io_);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "패치 성공\n" + output() + "\n");
@@ -296,13 +347,107 @@ TEST_F(CliTest, PatchesTheDemoRom) {
   EXPECT_TRUE(testing::ReadFile(output()) == expected);
 }
 
+// A finding as the program prints it on stderr: each line with its name.
+std::string PrintedFinding(const FileFigures& found, const FileFigures& needed) {
+  std::string printed;
+  for (const std::string& line : LinesOf(DifferentDumpFinding(found, needed) + "\n")) {
+    printed += "orbent-patch: " + line + "\n";
+  }
+  return printed;
+}
+
+TEST_F(CliTest, EachDumpTakesItsRoad) {
+  const std::optional<DumpRecord> record = EmbeddedDumpRecord();
+  if (!accepted_rom_ || !record) {
+    GTEST_SKIP() << "the roads are walked with the demo ROM, and this build does not "
+                    "record it";
+  }
+  const Bytes& demo = *accepted_rom_;
+  const Bytes patch = testing::ReadFile(ORBENT_EMBEDDED_PATCH_FILE);
+  const Bytes patched_demo = testing::ApplyByHand(patch, demo);
+  const Bytes trimmed(demo.begin(), demo.begin() + fixtures::kDemoRomDataSize);
+  const Bytes other = testing::MakeRom("MARLOCKVESTA", 4 << 20);
+  Bytes changed = demo;
+  changed[0x1000] ^= 0x01;
+  const std::string hint = std::string("orbent-patch: ") + cli::kForceHint + "\n";
+  struct Case {
+    const char* name;
+    Bytes rom;
+    std::vector<std::string> options;
+    int exit_code;
+    std::optional<Bytes> output;  // nothing: nothing may be written
+    bool restored;                // the note follows the path on stdout
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the recorded dump", demo, {}, 0, patched_demo, false, ""},
+      {"the recorded dump, not read back",
+       demo,
+       {"--no-read-back"},
+       0,
+       patched_demo,
+       false,
+       ""},
+      {"the dump cut short in its padding", trimmed, {}, 0, patched_demo, true, ""},
+      {"another dump of the game",
+       other,
+       {},
+       4,
+       std::nullopt,
+       false,
+       PrintedFinding(FiguresOf(other), record->original) + hint},
+      {"another dump with --force",
+       other,
+       {"--force"},
+       0,
+       testing::ApplyByHand(patch, other),
+       false,
+       PrintedFinding(FiguresOf(other), record->original)},
+      {"the translated result",
+       patched_demo,
+       {},
+       1,
+       std::nullopt,
+       false,
+       std::string("orbent-patch: ") + kAlreadyPatchedMessage + "\n"},
+      {"the dump with one byte changed",
+       changed,
+       {},
+       4,
+       std::nullopt,
+       false,
+       PrintedFinding(FiguresOf(changed), record->original) + hint},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir dir;
+    testing::WriteFile(dir / "rom.gba", c.rom);
+    std::vector<std::string> args = c.options;
+    args.push_back(dir / "rom.gba");
+    RunResult r = RunCli(args, io_);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.err, c.err);
+    const std::string output = dir / std::string(PatchedRomFileName);
+    if (c.output) {
+      EXPECT_EQ(r.out, "패치 성공\n" + output + "\n" +
+                           (c.restored ? RestoredPaddingNote(*record) + "\n" : ""));
+      EXPECT_TRUE(testing::ReadFile(output) == *c.output);
+    } else {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(testing::ListDir(dir.path()), std::vector<std::string>{"rom.gba"});
+    }
+    EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
+  }
+}
+
 TEST_F(CliTest, PatchesInAFolderWithAKoreanName) {
+  if (!accepted_rom_) GTEST_SKIP() << kNoRomTheBuildAccepts;
   // Korean in the arguments and in the printed path, whatever the system's
   // code page.
   std::string folder = dir_ / "한글 폴더";
   fs::create_directory(testing::PathOf(folder));
   std::string rom = folder + testing::kSeparator + "데모 롬.gba";
-  testing::WriteFile(rom, testing::MakeRom("MARLOCKVESTA", 1 << 20));
+  testing::WriteFile(rom, *accepted_rom_);
   std::string output = folder + testing::kSeparator + "모라비네 (K) [v0.9].gba";
   RunResult r = RunCli({rom}, io_);
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -314,6 +459,7 @@ TEST_F(CliTest, PatchesInAFolderWithAKoreanName) {
 #ifndef _WIN32
 // Windows refuses these characters in names; POSIX systems take any byte.
 TEST_F(CliTest, NamesThatATerminalWouldObeyAreShownEscaped) {
+  if (!accepted_rom_) GTEST_SKIP() << kNoRomTheBuildAccepts;
   struct Case {
     const char* name;
     std::string folder;
@@ -336,7 +482,7 @@ TEST_F(CliTest, NamesThatATerminalWouldObeyAreShownEscaped) {
     std::string folder = dir_ / c.folder;
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     std::string rom = folder + "/rom.gba";
-    testing::WriteFile(rom, testing::MakeRom("MARLOCKVESTA", 1 << 20));
+    testing::WriteFile(rom, *accepted_rom_);
 
     RunResult patched = RunCli({rom}, io_);
     EXPECT_EQ(patched.exit_code, 0) << patched.err;
@@ -397,7 +543,6 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
                      testing::MakeCpf(4096, {}));
   testing::WriteFile(beside_patch + "demo.gba", testing::MakeRom("MARLOCKVESTA", 4096));
   std::string dash_rom = dir_ / "-dash [1].gba";
-  testing::WriteFile(dash_rom, testing::MakeRom("MARLOCKVESTA", 4096));
 
   struct Case {
     const char* name;
@@ -406,7 +551,7 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
     std::string out;
     std::string err;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"wrong ROM",
        {dir_ / "other.gba"},
        1,
@@ -490,21 +635,27 @@ TEST_F(CliTest, OutcomesAndErrorsHaveTheirExitCodes) {
        "",
        "orbent-patch: \"" + (io_ / "none.cpf") +
            "\" 파일을 열 수 없습니다: 파일이나 폴더가 없습니다\n"},
-      {"ROM name starting with a dash",
-       {"--", dash_rom},
-       0,
-       "패치 성공\n" + output() + "\n",
-       ""},
   };
+  // Only a ROM that the build patches without a question is patched here.
+  if (accepted_rom_) {
+    testing::WriteFile(dash_rom, *accepted_rom_);
+    cases.push_back({"ROM name starting with a dash",
+                     {"--", dash_rom},
+                     0,
+                     "패치 성공\n" + output() + "\n",
+                     ""});
+  }
   for (const Case& c : cases) {
     RunResult r = RunCli(c.args, io_);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
     EXPECT_EQ(r.out, c.out) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
   }
-  // Nothing was made but the one successful output, and the dump that
-  // carries the output's name is as it was.
-  EXPECT_EQ(testing::ReadFile(output()).size(), 12'582'912u);
+  // Nothing was made but the one successful output (over the dump that
+  // carries the output's name, which the refusals left as it was).
+  EXPECT_TRUE(
+      testing::ReadFile(output()) ==
+      (accepted_rom_ ? ExpectedOutput() : testing::MakeRom("MARLOCKVESTA", 4096)));
 }
 
 TEST_F(CliTest, ProgressBarOnATerminalEndsCleanly) {
@@ -512,6 +663,7 @@ TEST_F(CliTest, ProgressBarOnATerminalEndsCleanly) {
   GTEST_SKIP() << "a console cannot be made for a child of this test; on Windows the bar "
                   "goes to the console with WriteConsoleW";
 #else
+  if (!accepted_rom_) GTEST_SKIP() << kNoRomTheBuildAccepts;
   // Done: the bar reaches 100% and its line is ended.
   auto [status, drawn] = RunCliOnTerminal({dir_ / "demo.gba"});
   EXPECT_EQ(status, 0);
@@ -536,6 +688,7 @@ TEST_F(CliTest, MessagesThatCannotBeWritten) {
   GTEST_SKIP() << "Windows has no /dev/full, and the test hands the child its standard "
                   "streams with POSIX calls between fork and exec";
 #else
+  if (!accepted_rom_) GTEST_SKIP() << kNoRomTheBuildAccepts;
   const std::string patched = "패치 성공\n" + output() + "\n";
   struct Case {
     const char* name;
@@ -707,9 +860,13 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
                    locked + "/rom.gba",
                    "orbent-patch: \"" + locked +
                        "/\" 폴더에 파일을 만들 수 없습니다: 접근이 거부되었습니다\n"});
-  cases.push_back({"disk full", [] {}, file_size_limit, dir_ / "demo.gba",
-                   "orbent-patch: \"" + output() +
-                       "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다\n"});
+  // Only a ROM that the build patches without a question gets as far as
+  // writing.
+  if (accepted_rom_) {
+    cases.push_back({"disk full", [] {}, file_size_limit, dir_ / "demo.gba",
+                     "orbent-patch: \"" + output() +
+                         "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다\n"});
+  }
 #else
   cases.push_back(
       {"temp directory is a device",

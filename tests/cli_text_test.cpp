@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "korean_formatter.h"
 #include "usage_errors.h"
 
@@ -139,6 +140,33 @@ TEST(UsageErrorReasonTest, RequiredArgumentIsNamed) {
     ADD_FAILURE() << "accepted";
   } catch (const CLI::ParseError& error) {
     EXPECT_EQ(UsageErrorReason(app, error, {"prog"}), "빠진 인자가 있습니다: ROM");
+  }
+}
+
+// What the job is asked for: --no-read-back cannot be seen from outside
+// the program, so its reading is checked here.
+TEST(ReadCommandLineTest, ForceAndNoReadBackReachTheJob) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool force;
+    bool read_back;
+  };
+  const Case cases[] = {
+      {"a ROM alone", {"rom.gba"}, false, true},
+      {"--force", {"--force", "rom.gba"}, true, true},
+      {"--no-read-back", {"rom.gba", "--no-read-back"}, false, false},
+      {"both", {"--no-read-back", "--force", "--", "rom.gba"}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "orbent-patch");
+    const CommandLineReading reading = ReadCommandLine(args, "");
+    ASSERT_TRUE(reading.command.has_value()) << reading.err_text;
+    EXPECT_EQ(reading.command->rom_path, "rom.gba");
+    EXPECT_EQ(reading.command->force, c.force);
+    EXPECT_EQ(reading.command->read_back, c.read_back);
   }
 }
 

@@ -19,6 +19,7 @@ struct ParsedOptions {
   CLI::Option* create_option = nullptr;
   CLI::Option* output_option = nullptr;
   std::vector<std::string> create_paths;
+  bool no_read_back = false;
 };
 
 // The Korean texts of the help; options added here get their help line and
@@ -26,7 +27,7 @@ struct ParsedOptions {
 void DefineCommandLine(CLI::App& app, const std::string& version_text, CommandLine& line,
                        ParsedOptions& parsed) {
   app.formatter(std::make_shared<KoreanFormatter>(std::vector<std::string>{
-      "[--patch FILE] [--] ROM",
+      "[--force] [--patch FILE] [--] ROM",
       "--info [--patch FILE]",
       "--create ORIGINAL MODIFIED -o PATCH",
       "--help | --version",
@@ -42,9 +43,16 @@ void DefineCommandLine(CLI::App& app, const std::string& version_text, CommandLi
   parsed.patch_option = app.add_option("--patch", line.patch_path,
                                        "내장 패치 대신 이 CPF 파일을 적용합니다")
                             ->type_name("FILE");
+  app.add_flag("--force", line.force,
+               "제목은 맞지만 번역의 원본 롬과 내용이 다른 롬파일도\n"
+               "패치합니다 (다른 점은 표준 오류에 보입니다)");
+  app.add_flag("--no-read-back", parsed.no_read_back,
+               "쓴 파일을 디스크에서 다시 읽어 확인하지 않습니다\n"
+               "(시간을 재는 용도로만 씁니다)");
   app.add_flag("--info", line.info,
-               "패치의 크기, 대상 크기, 레코드 수, 데이터 바이트 수와\n"
-               "SHA-256을 한 줄에 하나씩 보이고 끝냅니다");
+               "패치의 크기, 대상 크기, 레코드 수, 데이터 바이트 수,\n"
+               "SHA-256과, 번역의 원본 롬과 결과 롬의 크기, CRC32,\n"
+               "SHA-1을 한 줄에 하나씩 보이고 끝냅니다");
   parsed.create_option = app.add_option("--create", parsed.create_paths,
                                         "ORIGINAL을 MODIFIED로 바꾸는 CPF 패치를 만들어\n"
                                         "-o로 지정한 파일에 저장합니다")
@@ -60,12 +68,15 @@ void DefineCommandLine(CLI::App& app, const std::string& version_text, CommandLi
       "\n"
       "종료 상태:\n"
       "  0  패치 성공 (--help, --version, --info를 마친 때도)\n"
-      "  1  잘못된 롬: 롬의 제목이 " +
+      "  1  잘못된 롬: 제목이 " +
       std::string(ExpectedRomTitle) +
-      "가 아님\n"
+      "가 아닌 롬이나\n"
+      "     이미 번역이 적용된 롬\n"
       "  2  잘못된 사용법\n"
       "  3  그 밖의 오류, 이유는 표준 오류에: 읽을 수 없는 롬이나 패치,\n"
-      "     출력이 덮어쓸 롬이나 패치 파일, 실패한 쓰기");
+      "     출력이 덮어쓸 롬이나 패치 파일, 실패한 쓰기\n"
+      "  4  제목은 맞지만 번역의 원본 롬과 내용이 다른 롬\n"
+      "     (--force 없이)");
   // The same options on every system: a path that starts with '/' is a path.
   app.allow_windows_style_options(false);
 }
@@ -108,6 +119,10 @@ CommandLineReading ReadCommandLine(const std::vector<std::string>& args,
   if (line.create &&
       (line.info || !line.rom_path.empty() || parsed.patch_option->count() > 0)) {
     return usage_error("--create에는 롬파일, --patch, --info를 함께 지정하지 않습니다");
+  }
+  line.read_back = !parsed.no_read_back;
+  if ((line.info || line.create) && (line.force || !line.read_back)) {
+    return usage_error("--force와 --no-read-back은 롬파일을 패치할 때만 씁니다");
   }
   if (line.create && line.created_patch_path.empty()) {
     return usage_error("--create에는 -o PATCH로 패치를 저장할 파일을 지정해 주십시오");

@@ -15,6 +15,11 @@ namespace orbent::cli {
 struct CommandLine {
   std::string rom_path;
   std::string patch_path;  // empty: the built-in patch
+  // Patch a ROM with the right title that is not the dump the build records.
+  bool force = false;
+  // Read the output back from the disk before it is put in place; only a
+  // measurement turns it off (--no-read-back).
+  bool read_back = true;
   bool info = false;
   bool create = false;
   std::string original_path;  // --create ORIGINAL MODIFIED -o PATCH

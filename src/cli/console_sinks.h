@@ -50,7 +50,16 @@ class ConsoleProgress : public ProgressSink {
 class CollectedMessages : public MessageSink {
  public:
   void ShowMessage(const std::string& text) override { texts.push_back(text); }
+  // A terminal cannot be asked in the middle of a job that may run from a
+  // script: the answer is given beforehand (--force), and the finding kept
+  // for the log whichever it is.
+  bool AskToPatchAnyway(const std::string& finding) override {
+    findings.push_back(finding);
+    return patch_anyway;
+  }
   std::vector<std::string> texts;
+  std::vector<std::string> findings;
+  bool patch_anyway = false;
 };
 
 }  // namespace orbent::cli

@@ -23,7 +23,11 @@ int CreatePatch(const std::string& original_path, const std::string& modified_pa
     return kExitError;
   }
   out.WriteLine(stdout, "패치를 만들었습니다.");
-  out.WriteLine(stdout, DescribePatch(result.patch, OnOneLine(patch_path)));
+  // What a build with this patch and ORIGINAL records, for the group to
+  // publish beside it: the figures --info will print.
+  out.WriteLine(stdout, DescribePatch(result.patch, OnOneLine(patch_path)) +
+                            DescribeFigures("original", result.original) +
+                            DescribeFigures("result", result.modified));
   return kExitOk;
 }
 

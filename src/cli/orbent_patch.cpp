@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli_texts.h"
 #include "command_line.h"
 #include "console.h"
 #include "console_sinks.h"
@@ -15,6 +17,7 @@
 #include "exit_codes.h"
 #include "orbent/build_info.h"
 #include "orbent/cpf_patch.h"
+#include "orbent/dump_record.h"
 #include "orbent/errors.h"
 #include "orbent/patch_job.h"
 #include "orbent/patch_store.h"
@@ -41,46 +44,78 @@ void PrintInfo(const std::string& patch_path, ConsoleWriter& out) {
     if (EmbeddedPatchIsStandIn()) {
       info += std::string("stand-in: ") + kStandInNotice + "\n";
     }
+    info += DescribeDumpRecord(EmbeddedDumpRecord());
   } else {
     std::vector<uint8_t> bytes = ReadPatchFile(patch_path);
     RequireCpfMagic(bytes, patch_path);
-    info = DescribePatch(bytes, OnOneLine(patch_path));
+    // A patch file carries no record of the dump it was made from.
+    info = DescribePatch(bytes, OnOneLine(patch_path)) + DescribeDumpRecord(std::nullopt);
   }
   out.WriteLine(stdout, info);
 }
 
-int Patch(const std::string& rom_path, const std::string& patch_path,
-          ConsoleProgress& progress, ConsoleWriter& out) {
-  if (patch_path.empty() && EmbeddedPatchIsStandIn()) {
+// The finding on a ROM that is not the recorded dump, a line each as the
+// engine wrote it, each with the program's name like every other line on
+// stderr.
+void WriteFinding(ConsoleWriter& writer, const std::string& finding) {
+  size_t start = 0;
+  for (size_t end; (end = finding.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    writer.WriteLine(stderr, kProgram + OnOneLine(finding.substr(start, end - start)));
+  }
+  writer.WriteLine(stderr, kProgram + OnOneLine(finding.substr(start)));
+}
+
+int Patch(const CommandLine& line, ConsoleProgress& progress, ConsoleWriter& out) {
+  if (line.patch_path.empty() && EmbeddedPatchIsStandIn()) {
     // A notice only: one that cannot be written changes nothing of the
     // outcome, so its writer's failure is not the job's.
     ConsoleWriter notice;
     notice.WriteLine(stderr, std::string(kProgram) + kStandInNotice);
   }
   CollectedMessages messages;
+  messages.patch_anyway = line.force;
   PatchJobOptions options;
-  options.patch_path = patch_path;
+  options.patch_path = line.patch_path;
   options.unreadable_rom_is_error = true;
-  PatchJobResult result = RunPatchJobDetailed(rom_path, progress, messages, options);
+  options.read_back = line.read_back;
+  PatchJobResult result = RunPatchJobDetailed(line.rom_path, progress, messages, options);
 
   if (result.outcome == PatchJobOutcome::Finished) {
     progress.Complete();
     progress.EndLine();
+    // Patched with --force: what was found stays in the log, as a notice.
+    ConsoleWriter notice;
+    for (const std::string& finding : messages.findings) WriteFinding(notice, finding);
     // The window's message, a line each: the path may itself hold a line
     // break, which must show as such, not split the message.
     out.WriteLine(stdout, kPatchSucceededMessage);
     out.WriteLine(stdout, OnOneLine(result.output_path));
+    // Only the built-in patch has a record here (PatchJobOptions::dump_record
+    // is left empty).
+    const std::optional<DumpRecord> record = EmbeddedDumpRecord();
+    if (result.restored && record) out.WriteLine(stdout, RestoredPaddingNote(*record));
     return kExitOk;
   }
   progress.EndLine();
   for (const std::string& text : messages.texts) {
     out.WriteLine(stderr, kProgram + OnOneLine(text));
   }
-  if (result.refusal != Refusal::kWrongTitle) return kExitError;
-  out.WriteLine(stderr,
-                "  롬의 제목 (0xA0): \"" + QuotableTitle(result.found_title) + "\"");
-  out.WriteLine(stderr, "  필요한 제목: \"" + std::string(ExpectedRomTitle) + "\"");
-  return kExitWrongRom;
+  switch (result.refusal) {
+    case Refusal::kWrongTitle:
+      out.WriteLine(stderr,
+                    "  롬의 제목 (0xA0): \"" + QuotableTitle(result.found_title) + "\"");
+      out.WriteLine(stderr, "  필요한 제목: \"" + std::string(ExpectedRomTitle) + "\"");
+      return kExitWrongRom;
+    case Refusal::kAlreadyPatched:
+      return kExitWrongRom;
+    case Refusal::kDifferentDump:
+      for (const std::string& finding : messages.findings) WriteFinding(out, finding);
+      out.WriteLine(stderr, std::string(kProgram) + kForceHint);
+      return kExitDifferentDump;
+    default:
+      return kExitError;
+  }
 }
 
 }  // namespace
@@ -106,7 +141,7 @@ int RunOrbentPatch(const std::vector<std::string>& args) {
       PrintInfo(line.patch_path, out);
       status = kExitOk;
     } else {
-      status = Patch(line.rom_path, line.patch_path, progress, out);
+      status = Patch(line, progress, out);
     }
   } catch (const std::bad_alloc&) {
     progress.EndLine();

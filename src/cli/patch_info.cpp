@@ -3,6 +3,7 @@
 #include <gcrypt.h>
 
 #include <array>
+#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
@@ -53,6 +54,23 @@ std::string DescribePatch(std::span<const uint8_t> patch_bytes,
       << "data bytes: " << patch.data_bytes << '\n'
       << "sha256: " << Sha256Hex(patch_bytes) << '\n';
   return out.str();
+}
+
+std::string DescribeFigures(const std::string& which, const FileFigures& figures) {
+  return which + " size: " + std::to_string(figures.size) + " bytes\n" + which +
+         " crc32: " + Crc32Text(figures.crc32) + "\n" + which +
+         " sha1: " + Sha1Text(figures.sha1) + "\n";
+}
+
+std::string DescribeDumpRecord(const std::optional<DumpRecord>& record) {
+  if (!record) return "original: not recorded (only the title is checked)\n";
+  // Where a trimmed dump may end: the job fills it up again from there.
+  std::ostringstream padding;
+  padding << std::hex << std::uppercase << std::setfill('0') << "original padding: 0x"
+          << std::setw(2) << unsigned{record->padding_byte} << " from 0x"
+          << record->padding_start << '\n';
+  return DescribeFigures("original", record->original) + padding.str() +
+         DescribeFigures("result", record->result);
 }
 
 }  // namespace orbent::cli

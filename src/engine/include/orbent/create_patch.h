@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "orbent/dump_record.h"
 #include "orbent/sinks.h"
 
 namespace orbent {
@@ -42,6 +43,10 @@ enum class CreatePatchRefusal {
 struct CreatePatchResult {
   CreatePatchRefusal refusal = CreatePatchRefusal::kNone;
   std::vector<uint8_t> patch;  // the bytes now at the patch path, when made
+  // The inputs' figures as they were read, when made: what a build with
+  // this patch and ORIGINAL records (the original and the result).
+  FileFigures original;
+  FileFigures modified;
 };
 
 // The texts shown for the refusals.
@@ -58,8 +63,8 @@ std::string ModifiedTooLargeMessage(const std::string& modified_path, uint64_t s
 //    ignoring letter case or normalisation takes for it;
 //  - kModifiedTooLarge when the modified file asks for an image larger than
 //    kMaxTargetSize.
-// Both inputs are only read, and of the original only the bytes the image
-// keeps.
+// Both inputs are only read, each once; the original's bytes beyond the
+// image only to take its figures.
 //
 // The patch is made beside `patch_path`, flushed to disk and put in its
 // place, replacing a file there (its permission bits kept). Throws IoError
