@@ -26,7 +26,9 @@ struct DumpRecord {
   FileFigures result;    // that dump patched
   // Where the original's trailing padding begins: from here to its end every
   // byte is `padding_byte`, as cartridge dumps fill the unused end of the
-  // chip. Equal to original.size when the last byte is its own run.
+  // chip; the start of the last run of one byte, however short. A copy cut
+  // anywhere in it is the original once that byte fills it again, which its
+  // CRC-32 then shows.
   uint64_t padding_start = 0;
   uint8_t padding_byte = 0;
   bool operator==(const DumpRecord&) const = default;
