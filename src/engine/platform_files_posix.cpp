@@ -249,6 +249,7 @@ struct AtomicFile::State {
   std::string hidden_name;      // non-empty while the file has a hidden name
   int cleanup_slot = -1;
   std::optional<mode_t> kept_mode;  // a replaced file's permission bits
+  bool flushed = false;             // on the disk as it stands (ReadBack)
   bool committed = false;
 
   void RemoveHiddenName() {
@@ -352,6 +353,7 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   FailIfInjected("write", FileAction::kWrite, destination_);
+  state_->flushed = false;
   PwriteFully(state_->file.get(), offset, bytes, destination_);
 }
 
@@ -363,6 +365,7 @@ void AtomicFile::ReadBack(const ReadBackTaker& take) {
   };
   FailIfInjected("sync", FileAction::kWrite, destination_);
   if (::fsync(fd) != 0) ThrowErrno(FileAction::kWrite, destination_, errno);
+  s.flushed = true;
   // Once flushed, every page of the file is clean, and a clean page is
   // dropped at this hint: the reads below go to the disk. A file system that
   // ignores it is read from the cache, the best it allows.
@@ -385,11 +388,17 @@ void AtomicFile::Commit() {
   State& s = *state_;
   if (s.committed) throw std::logic_error("AtomicFile committed twice");
   int fd = s.file.get();
-  if (s.kept_mode && ::fchmod(fd, *s.kept_mode) != 0) {
-    ThrowErrno(FileAction::kWrite, destination_, errno);
+  if (s.kept_mode) {
+    if (::fchmod(fd, *s.kept_mode) != 0)
+      ThrowErrno(FileAction::kWrite, destination_, errno);
+    s.flushed = false;  // the new mode has to reach the disk too
   }
-  FailIfInjected("sync", FileAction::kWrite, destination_);
-  if (::fsync(fd) != 0) ThrowErrno(FileAction::kWrite, destination_, errno);
+  // A file read back has been flushed already: a second flush would cost
+  // a card's driver a round of its own for nothing.
+  if (!s.flushed) {
+    FailIfInjected("sync", FileAction::kWrite, destination_);
+    if (::fsync(fd) != 0) ThrowErrno(FileAction::kWrite, destination_, errno);
+  }
   FailIfInjected("commit", FileAction::kReplace, destination_);
 
   int dirfd = s.dir.get();
