@@ -25,10 +25,10 @@ struct FileHash::State {
 
 FileHash::FileHash(bool with_sha1) : state_(std::make_unique<State>()) {
   if (!with_sha1) return;
-  if (!BCRYPT_SUCCESS(
-          BCryptOpenAlgorithmProvider(&state_->algorithm, BCRYPT_SHA1_ALGORITHM, nullptr, 0)) ||
-      !BCRYPT_SUCCESS(
-          BCryptCreateHash(state_->algorithm, &state_->sha1, nullptr, 0, nullptr, 0, 0))) {
+  if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&state_->algorithm,
+                                                  BCRYPT_SHA1_ALGORITHM, nullptr, 0)) ||
+      !BCRYPT_SUCCESS(BCryptCreateHash(state_->algorithm, &state_->sha1, nullptr, 0,
+                                       nullptr, 0, 0))) {
     throw std::runtime_error("Windows cannot compute a SHA-1 (BCrypt)");
   }
 }
