@@ -77,14 +77,17 @@ std::string Describe(const std::string& patch_path, const std::string& rom_path)
   // A ROM larger than any cartridge is no dump of one.
   std::vector<uint8_t> rom = ReadWhole(rom_path, uint64_t{1} << 30);
   std::string title;
-  for (size_t i = 0; i < orbent::kRomTitleLength &&
-                     orbent::kRomTitleOffset + i < rom.size() &&
-                     rom[orbent::kRomTitleOffset + i] != 0;
+  for (size_t i = 0;
+       i < orbent::kRomTitleLength && orbent::kRomTitleOffset + i < rom.size() &&
+       rom[orbent::kRomTitleOffset + i] != 0;
        ++i) {
     title += static_cast<char>(rom[orbent::kRomTitleOffset + i]);
   }
   if (title != orbent::ExpectedRomTitle) {
-    throw std::runtime_error("\"" + rom_path + "\" is not the ROM the patch is for: its title (at 0xA0) is \"" + title + "\", not \"" + std::string(orbent::ExpectedRomTitle) + "\"");
+    throw std::runtime_error(
+        "\"" + rom_path +
+        "\" is not the ROM the patch is for: its title (at 0xA0) is \"" + title +
+        "\", not \"" + std::string(orbent::ExpectedRomTitle) + "\"");
   }
 
   orbent::DumpRecord record;
@@ -93,7 +96,8 @@ std::string Describe(const std::string& patch_path, const std::string& rom_path)
   record.padding_start = rom.size();
   if (!rom.empty()) {
     record.padding_byte = rom.back();
-    while (record.padding_start > 0 && rom[record.padding_start - 1] == record.padding_byte) {
+    while (record.padding_start > 0 &&
+           rom[record.padding_start - 1] == record.padding_byte) {
       --record.padding_start;
     }
   }

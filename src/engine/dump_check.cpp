@@ -79,7 +79,8 @@ void HashingFileSink::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
 }
 
 FileFigures HashingFileSink::Figures() {
-  if (!hashing_ || !in_order_) throw std::logic_error("the image was not written in order");
+  if (!hashing_ || !in_order_)
+    throw std::logic_error("the image was not written in order");
   return hash_.Finish();
 }
 
