@@ -17,9 +17,11 @@
 
 namespace {
 
+// Patches whatever dump the test made, as the tests' own sink does.
 class NoMessages : public orbent::MessageSink {
  public:
   void ShowMessage(const std::string&) override {}
+  bool AskToPatchAnyway(const std::string&) override { return true; }
 };
 
 }  // namespace

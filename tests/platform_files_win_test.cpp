@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -574,6 +575,40 @@ TEST(WindowsFileTest, TheLongestNamesAreWrittenReplacedAndTheirLeftoversReclaime
       EXPECT_EQ(testing::ReadFile(dir / name), Bytes{8}) << name;
     }
   }
+}
+
+TEST(WindowsFileTest, NoOtherProgramChangesOrRemovesTheStagingFile) {
+  // It is shared for reading only, for the job's own reader past the cache;
+  // Windows opens nothing at all on a file that is to be deleted, Wine lets
+  // readers in. Neither lets a writer or a remover in.
+  testing::ScratchDir dir;
+  {
+    platform::AtomicFile file(dir / "out.gba");
+    file.WriteAt(0, Bytes{1, 2, 3});
+    const std::string staging = dir / StagingNameIn(dir.path());
+    const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const struct {
+      const char* name;
+      DWORD access;
+    } cases[] = {
+        {"writing", GENERIC_WRITE},
+        {"appending", FILE_APPEND_DATA},
+        {"removing or renaming", DELETE},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      OtherProgramsHandle other(staging, c.access, all);
+      EXPECT_FALSE(other.valid());
+    }
+    Bytes read_back;
+    file.ReadBack([&read_back](std::span<const uint8_t> bytes) {
+      read_back.insert(read_back.end(), bytes.begin(), bytes.end());
+    });
+    EXPECT_EQ(read_back, (Bytes{1, 2, 3}));
+    file.Commit();
+  }
+  EXPECT_EQ(testing::ReadFile(dir / "out.gba"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(testing::ListDir(dir.path()), std::vector<std::string>{"out.gba"});
 }
 
 // Sets %TMP% to any UTF-16, even text that is not valid, for one scope.

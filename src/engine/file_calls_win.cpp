@@ -20,20 +20,25 @@ OVERLAPPED At(uint64_t offset) {
 
 }  // namespace
 
+ReadOnce ReadOnceAt(HANDLE handle, uint64_t offset, std::span<uint8_t> out) {
+  OVERLAPPED at = At(offset);
+  DWORD want = static_cast<DWORD>(std::min(out.size(), kLargestTransfer));
+  DWORD got = 0;
+  if (::ReadFile(handle, out.data(), want, &got, &at)) return {ERROR_SUCCESS, got};
+  DWORD error = ::GetLastError();
+  return {error == ERROR_HANDLE_EOF ? ERROR_SUCCESS : error, 0};
+}
+
 size_t ReadFully(HANDLE handle, uint64_t offset, std::span<uint8_t> out,
                  const std::string& path) {
   size_t done = 0;
   while (done < out.size()) {
-    OVERLAPPED at = At(offset + done);
-    DWORD want = static_cast<DWORD>(std::min(out.size() - done, kLargestTransfer));
-    DWORD got = 0;
-    if (!::ReadFile(handle, out.data() + done, want, &got, &at)) {
-      DWORD error = ::GetLastError();
-      if (error == ERROR_HANDLE_EOF) break;
-      ThrowWindowsError(FileAction::kRead, path, error);
+    ReadOnce read = ReadOnceAt(handle, offset + done, out.subspan(done));
+    if (read.error != ERROR_SUCCESS) {
+      ThrowWindowsError(FileAction::kRead, path, read.error);
     }
-    if (got == 0) break;
-    done += got;
+    if (read.got == 0) break;
+    done += read.got;
   }
   return done;
 }
@@ -51,6 +56,12 @@ void WriteFully(HANDLE handle, uint64_t offset, std::span<const uint8_t> bytes,
     if (wrote == 0) throw IoError(FileAction::kWrite, path, FileFault::kDiskFull);
     done += wrote;
   }
+}
+
+HANDLE ReopenUncached(HANDLE file) {
+  return ::ReOpenFile(file, GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      FILE_FLAG_NO_BUFFERING);
 }
 
 HANDLE OpenForAttributes(const std::wstring& wide) {

@@ -26,6 +26,15 @@ inline FileIdentity IdentityFrom(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber, Combine(info.nFileIndexHigh, info.nFileIndexLow)};
 }
 
+// One ReadFile of up to out.size() bytes (at most 1 GiB) at `offset`. `error`
+// is the system's error, or ERROR_SUCCESS; the end of the file is success
+// with nothing read.
+struct ReadOnce {
+  DWORD error;
+  DWORD got;
+};
+ReadOnce ReadOnceAt(HANDLE handle, uint64_t offset, std::span<uint8_t> out);
+
 // Reads up to out.size() bytes at `offset` in as many calls as it takes;
 // returns how many were read, fewer only at the end of the file. Throws
 // IoError (FileAction::kRead) naming `path`.
@@ -36,6 +45,19 @@ size_t ReadFully(HANDLE handle, uint64_t offset, std::span<uint8_t> out,
 // naming `path`; a write that takes nothing is a full disk.
 void WriteFully(HANDLE handle, uint64_t offset, std::span<const uint8_t> bytes,
                 const std::string& path);
+
+// A second handle to the file open at `file`, for reading it past the
+// system's cache (FILE_FLAG_NO_BUFFERING): from the disk, or at least from
+// the disk's own cache, which no program can pass. Its reads must start at
+// offsets and have lengths that are multiples of the volume's sector size,
+// into a buffer aligned to it; Windows knows sectors of 512 and 4,096 bytes,
+// so reads in whole kUncachedStep steps into a LargeBuffer fit any of them.
+// `file` must share reading, and on Windows (not on Wine) the file must not
+// carry the delete disposition yet: a file about to be deleted opens no
+// more. An invalid handle, with the system's error, when the file system
+// refuses such a handle.
+HANDLE ReopenUncached(HANDLE file);
+inline constexpr size_t kUncachedStep = size_t{1} << 20;
 
 // Opens whatever is at `wide` without asking for any access, which never
 // conflicts with another program's sharing, following links. An invalid

@@ -14,11 +14,14 @@ namespace orbent {
 // transparent huge pages) every whole 2 MiB of the buffer is asked for in
 // them: the first touch of each small page costs a fault, and on virtual
 // machines a costly one, which a buffer of a few MiB pays a thousand times.
-// Throws std::bad_alloc.
+// On Windows it begins on a 64 KiB boundary (kWindowsAlignment). Throws
+// std::bad_alloc.
 class LargeBuffer {
  public:
   // The unit in which huge pages come.
   static constexpr size_t kHugePageSize = size_t{2} << 20;
+  // Where every buffer starts on Windows: VirtualAlloc's granularity.
+  static constexpr size_t kWindowsAlignment = size_t{64} << 10;
 
   explicit LargeBuffer(size_t size);
   ~LargeBuffer();

@@ -35,8 +35,10 @@ namespace platform {
 
 // Tests install a hook to make file operations fail on purpose. It is called
 // before each operation with the operation's name ("open", "read", "create",
-// "write", "sync", "commit"; "create-unnamed" where a file without a name is
-// tried first, so a test can take the other road) and the path the user knows
+// "write", "sync", "read-back", "commit"; "create-unnamed" where a file
+// without a name is tried first, and on Windows "read-back-uncached" at the
+// first read past the system's cache, a fault taken for the file system's
+// refusal, so a test can take the other road) and the path the user knows
 // the file by (for a file being made, its destination); a non-zero result
 // makes the operation fail with that system error number. An empty hook
 // removes it.

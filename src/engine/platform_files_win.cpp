@@ -17,6 +17,7 @@
 
 #include "fault_injection.h"
 #include "file_calls_win.h"
+#include "large_buffer.h"
 #include "orbent/errors.h"
 #include "owner_only_security_win.h"
 #include "platform_files.h"
@@ -50,9 +51,6 @@ DWORD RenameOpenFile(HANDLE handle, const std::wstring& destination) {
   DWORD error = ::GetLastError();
   return error == ERROR_SUCCESS ? ERROR_CALL_NOT_IMPLEMENTED : error;
 }
-
-// Opens the file at `wide` for deletion and shares it with no one: this
-// fails while anyone else has the file open for anything but its
 
 }  // namespace
 
@@ -107,10 +105,14 @@ struct AtomicFile::State {
   std::wstring staging;      // wide; non-empty while the staging file exists
   std::string shown_directory;
   Handle file;
+  // The same file past the system's cache, for ReadBack; invalid when the
+  // file system refused it, and once ReadBack or Commit is done with it.
+  Handle uncached;
   bool committed = false;
 
   void RemoveStaging() noexcept {
-    file.Reset();  // the file goes with its handle
+    uncached.Reset();
+    file.Reset();  // the file goes with its handles
     // In case the delete disposition was lost to a failed rename.
     if (!staging.empty()) DeleteFileWhatever(staging);
     staging.clear();
@@ -179,20 +181,26 @@ AtomicFile::AtomicFile(std::string destination)
 
   // Windows has no files without a name: the content goes into a hidden one
   // beside the destination, on the same volume so that the final rename is
-  // one step. No one else may open it, and it carries the delete disposition
-  // until the commit, so it is gone the moment its handle closes, however
-  // this process ends.
+  // one step. No one else may write, rename or remove it, and it carries the
+  // delete disposition until the commit, so it is gone the moment its
+  // handles close, however this process ends. It is shared for reading
+  // only, for the job's own second handle that reads it back past the
+  // system's cache: a reader changes nothing, and keeps the file no longer
+  // than it holds it.
   std::wstring wide_directory = WideDirectoryOf(s.destination);
   std::wstring base_name = s.destination.substr(wide_directory.size());
   RemoveStaleStagingFiles(wide_directory, base_name);
   std::wstring staging = wide_directory + StagingName(base_name, ::GetCurrentProcessId());
   for (int attempt = 0; attempt < 2; ++attempt) {
     HANDLE handle = ::CreateFileW(
-        staging.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        staging.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+        CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       s.file.Reset(handle);
       s.staging = staging;
+      // Opened now: Windows opens no new handle to a file that carries the
+      // delete disposition. Without it ReadBack reads through the cache.
+      s.uncached.Reset(ReopenUncached(handle));
       if (!SetDeleteDisposition(handle, true)) {
         DWORD error = ::GetLastError();
         s.RemoveStaging();
@@ -219,32 +227,47 @@ void AtomicFile::ReadBack(const ReadBackTaker& take) {
   State& s = *state_;
   FailIfInjected("sync", FileAction::kWrite, destination_);
   if (!::FlushFileBuffers(s.file.get())) ThrowLastError(FileAction::kWrite, destination_);
-  std::vector<uint8_t> buffer(size_t{1} << 20);
+  // Closed when done: Commit renames a file that no other handle holds.
+  Handle uncached(s.uncached.Release());
+  // Past the cache, reads in whole steps from 0 into a buffer on a 64 KiB
+  // boundary fit every sector size (file_calls_win.h); the last one gets
+  // what is left of the file.
+  static_assert(kUncachedStep % 4096 == 0 && LargeBuffer::kWindowsAlignment % 4096 == 0);
+  LargeBuffer buffer(kUncachedStep);
+  bool past_cache = uncached.valid();
   for (uint64_t offset = 0;;) {
     if (int fault = InjectedFault("read-back", destination_)) {
       ThrowInjected(FileAction::kVerifyIn, s.shown_directory, fault);
     }
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD got = 0;
-    if (!::ReadFile(s.file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
-                    &at)) {
-      DWORD error = ::GetLastError();
-      if (error == ERROR_HANDLE_EOF) break;
-      ThrowWindowsError(FileAction::kVerifyIn, s.shown_directory, error);
+    ReadOnce read =
+        ReadOnceAt(past_cache ? uncached.get() : s.file.get(), offset, buffer.span());
+    // A file system that takes the flag may still refuse the reads, as it
+    // refuses misaligned ones (a sector larger than we know, a network
+    // volume of its own mind). Then, at the first read, before anything was
+    // handed over, the file is read through the cache, the closest to the
+    // disk that this volume allows; any other failure fails the job. (Wine
+    // takes the flag and reads through its host's cache whatever it says.)
+    if (past_cache && offset == 0 &&
+        (read.error == ERROR_INVALID_PARAMETER ||
+         InjectedFault("read-back-uncached", destination_))) {
+      past_cache = false;
+      continue;
     }
-    if (got == 0) break;
-    std::span<uint8_t> chunk(buffer.data(), got);
+    if (read.error != ERROR_SUCCESS) {
+      ThrowWindowsError(FileAction::kVerifyIn, s.shown_directory, read.error);
+    }
+    if (read.got == 0) break;
+    std::span<uint8_t> chunk(buffer.data(), read.got);
     FilterReadBack(offset, chunk);
     take(chunk);
-    offset += got;
+    offset += read.got;
   }
 }
 
 void AtomicFile::Commit() {
   State& s = *state_;
   if (s.committed) throw std::logic_error("AtomicFile committed twice");
+  s.uncached.Reset();  // when ReadBack did not run
   // The staging file's hidden attribute must not travel to the output.
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
