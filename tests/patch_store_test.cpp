@@ -56,6 +56,17 @@ long MinorFaults() {
   ::getrusage(RUSAGE_SELF, &usage);
   return usage.ru_minflt;
 }
+
+// Reads a byte of each page of `bytes`. Left out of AddressSanitizer's view:
+// its checks would touch pages of their own and count among the faults.
+__attribute__((no_sanitize("address"))) unsigned TouchEachPage(
+    std::span<const uint8_t> bytes, size_t page) {
+  unsigned sum = 0;
+  for (size_t i = 0; i < bytes.size(); i += page) {
+    sum += *static_cast<const volatile uint8_t*>(bytes.data() + i);
+  }
+  return sum;
+}
 #endif
 
 TEST(PatchStoreTest, TheBuiltInPatchAsTheJobReadsItIsItByteForByte) {
@@ -76,8 +87,7 @@ TEST(PatchStoreTest, TheBuiltInPatchAsTheJobReadsItIsItByteForByte) {
   // Read at memory speed: no page faults in on first touch.
   EXPECT_FALSE(ready.has_value());
   const long faults_before = MinorFaults();
-  unsigned sum = 0;
-  for (size_t i = 0; i < bytes.size(); i += page) sum += bytes[i];
+  const unsigned sum = TouchEachPage(bytes, page);
   const long faults = MinorFaults() - faults_before;
   EXPECT_LT(faults, static_cast<long>(bytes.size() / page / 100)) << sum;
 #endif
