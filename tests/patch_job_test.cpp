@@ -485,10 +485,22 @@ TEST_F(PatchJobTest, RomPathWithoutDirectoryWritesIntoTheCurrentDirectory) {
 
 #ifndef _WIN32
 // Looks into the temporary directory at the moment the patch is being read.
-class TempDirectoryProbe : public ProgressSink {
+// What the temporary directory holds, and with which permission bits, once
+// the patch file is sure to be there: when the output is about to be put in
+// place.
+class TempDirectoryProbe {
  public:
-  explicit TempDirectoryProbe(std::string tmp) : tmp_(std::move(tmp)) {}
-  void SetMax(int32_t) override {
+  explicit TempDirectoryProbe(std::string tmp) : tmp_(std::move(tmp)) {
+    platform::SetFaultHookForTesting(
+        [this](std::string_view operation, const std::string&) {
+          if (operation == "commit") Look();
+          return 0;
+        });
+  }
+  std::vector<std::string> seen;
+
+ private:
+  void Look() {
     for (const std::string& name : testing::ListDir(tmp_)) {
       struct stat st;
       ::lstat((tmp_ + name).c_str(), &st);
@@ -499,17 +511,12 @@ class TempDirectoryProbe : public ProgressSink {
       }
     }
   }
-  void SetPosition(int32_t) override {}
-  std::vector<std::string> seen;
-
- private:
   std::string tmp_;
 };
 
 TEST_F(PatchJobTest, PatchIsWrittenIntoAPrivateDirectory) {
   TempDirectoryProbe probe(tmp_.path());
-  ASSERT_EQ(RunPatchJobDetailed(rom_path(), probe, messages_).outcome,
-            PatchJobOutcome::Finished);
+  ASSERT_EQ(Run().outcome, PatchJobOutcome::Finished);
   // 0700 and 0600 in decimal.
   EXPECT_EQ(probe.seen,
             (std::vector<std::string>{"orbent-patcher- 448", "marlock0.9.cpf 384",

@@ -47,7 +47,13 @@ void CheckedRomSource::ReadExactly(uint64_t offset, std::span<uint8_t> out) {
 }
 
 uint32_t CheckedRomSource::Crc32() {
-  std::vector<uint8_t> buffer(size_t{1} << 20);
+  // Only a ROM longer than the image has bytes left to read: most have none,
+  // and need no buffer.
+  std::vector<uint8_t> buffer;
+  if (hashed_to_ < served_size_) {
+    buffer.resize(
+        static_cast<size_t>(std::min<uint64_t>(served_size_ - hashed_to_, 1 << 20)));
+  }
   while (hashed_to_ < served_size_) {
     const size_t now =
         static_cast<size_t>(std::min<uint64_t>(buffer.size(), served_size_ - hashed_to_));

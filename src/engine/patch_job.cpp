@@ -1,8 +1,10 @@
 #include "orbent/patch_job.h"
 
 #include <algorithm>
+#include <future>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <utility>
 
 #include "dump_check.h"
@@ -46,6 +48,27 @@ OpenedRom OpenRom(const std::string& rom_path, bool unreadable_is_error) {
   return rom;
 }
 
+// Writes `bytes` as the new file `path` on a thread of its own, so that the
+// job reads and checks the ROM meanwhile: on a machine of more than one core
+// the file costs the job nothing. Where no thread can be started it is
+// written here and now. The bytes must outlive the returned future, whose
+// end (WaitFor, or its destruction) waits for the file.
+std::future<void> WriteInTheBackground(const std::string& path,
+                                       std::span<const uint8_t> bytes) {
+  try {
+    return std::async(std::launch::async,
+                      [path, bytes] { platform::WriteNewFile(path, bytes); });
+  } catch (const std::system_error&) {
+    platform::WriteNewFile(path, bytes);
+    return {};
+  }
+}
+
+// Waits for a file being written, and throws what writing it threw.
+void WaitFor(std::future<void>& written) {
+  if (written.valid()) written.get();
+}
+
 }  // namespace
 
 std::string OutputPathFor(const std::string& rom_path) {
@@ -64,6 +87,10 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   std::optional<PatchFile> patch_file;  // a patch the user named
   std::optional<LargeBuffer> embedded;  // the built-in one, where it is copied
   std::span<const uint8_t> patch_bytes;
+  // The built-in patch's file, being written while the ROM is read and
+  // checked; the job waits for it before it writes the output or removes
+  // the temporary directory.
+  std::future<void> patch_written;
   if (patch_path.empty()) {
     temp.emplace();
     patch_path = temp->FilePath(PatchTempFileName);
@@ -74,10 +101,11 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
       embedded.emplace(std::move(*ready));
     }
     patch_bytes = embedded ? embedded->span() : EmbeddedPatch();
-    platform::WriteNewFile(patch_path, patch_bytes);
+    patch_written = WriteInTheBackground(patch_path, patch_bytes);
   }
   // Nothing is left on disk by the time the user reads why.
   auto refuse = [&](Refusal refusal, const char* text) {
+    WaitFor(patch_written);
     if (temp) temp->Remove();
     messages.ShowMessage(text);
     result.outcome = PatchJobOutcome::WrongRom;
@@ -174,7 +202,11 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
       if (result.found_title != ExpectedRomTitle) refusal = Refusal::kWrongTitle;
     }
     if (!refusal) {
-      sink.set_hashing(!expected);
+      // Only a read-back needs what was written summed.
+      sink.set_hashing(!expected && options.read_back);
+      // Before the output's first byte: a job that ends from here on leaves
+      // its patch file whole, as it was before the file was written aside.
+      WaitFor(patch_written);
       WriteRecords(*image, patch_bytes, progress);
       if (options.read_back) ProveWritten(out, expected ? *expected : sink.Figures());
       out.Commit();
@@ -187,6 +219,7 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
       return refuse(Refusal::kAlreadyPatched, kAlreadyPatchedMessage);
     case Refusal::kDifferentDump:
       // The user has just answered: nothing more to say.
+      WaitFor(patch_written);
       if (temp) temp->Remove();
       result.refusal = Refusal::kDifferentDump;
       return result;

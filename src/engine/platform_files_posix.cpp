@@ -22,6 +22,7 @@
 #include "cleanup_registry_posix.h"
 #include "fault_injection.h"
 #include "job_lock_posix.h"
+#include "large_buffer.h"
 #include "name_hash.h"
 #include "orbent/errors.h"
 #include "path_walk_posix.h"
@@ -354,7 +355,19 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   FailIfInjected("write", FileAction::kWrite, destination_);
   state_->flushed = false;
-  PwriteFully(state_->file.get(), offset, bytes, destination_);
+  const int fd = state_->file.get();
+  // A piece at a time, each sent on to the disk at once: the disk writes
+  // the first while the next is copied, and the flush at the end waits for
+  // less. Only a hint; a file system without it writes all at the flush.
+  constexpr size_t kPiece = size_t{2} << 20;
+  while (!bytes.empty()) {
+    const std::span<const uint8_t> piece = bytes.first(std::min(bytes.size(), kPiece));
+    PwriteFully(fd, offset, piece, destination_);
+    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(piece.size()),
+                      SYNC_FILE_RANGE_WRITE);
+    offset += piece.size();
+    bytes = bytes.subspan(piece.size());
+  }
 }
 
 void AtomicFile::ReadBack(const ReadBackTaker& take) {
@@ -366,15 +379,33 @@ void AtomicFile::ReadBack(const ReadBackTaker& take) {
   FailIfInjected("sync", FileAction::kWrite, destination_);
   if (::fsync(fd) != 0) ThrowErrno(FileAction::kWrite, destination_, errno);
   s.flushed = true;
-  // Once flushed, every page of the file is clean, and a clean page is
-  // dropped at this hint: the reads below go to the disk. A file system that
-  // ignores it is read from the cache, the best it allows.
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  std::vector<uint8_t> buffer(size_t{1} << 20);
+  // Straight from the disk where the file system takes reads that bypass
+  // the cache (O_DIRECT, into memory aligned for it): no page of the cache
+  // is made or copied, so the proof costs less than an ordinary read. Where
+  // it does not, the file's pages are dropped (once flushed, all are clean,
+  // and a clean page goes at this hint) and read again from the disk; a file
+  // system that ignores the hint too is read from the cache, the best it
+  // allows.
+  const int flags = ::fcntl(fd, F_GETFL);
+  bool direct = InjectedFault("read-back-direct", destination_) == 0 && flags >= 0 &&
+                ::fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
+  auto read_cached = [&] {
+    if (direct) ::fcntl(fd, F_SETFL, flags);
+    direct = false;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  };
+  if (!direct) read_cached();
+  // Whole huge pages, so aligned for any disk's blocks.
+  LargeBuffer buffer(LargeBuffer::kHugePageSize);
   for (uint64_t offset = 0;;) {
     if (int fault = InjectedFault("read-back", destination_)) fail(fault);
     ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
+    // Some file systems take the flag and refuse the read.
+    if (got < 0 && errno == EINVAL && direct && offset == 0) {
+      read_cached();
+      continue;
+    }
     if (got < 0) fail(errno);
     if (got == 0) break;
     std::span<uint8_t> chunk(buffer.data(), static_cast<size_t>(got));
@@ -382,6 +413,7 @@ void AtomicFile::ReadBack(const ReadBackTaker& take) {
     take(chunk);
     offset += static_cast<uint64_t>(got);
   }
+  if (direct) ::fcntl(fd, F_SETFL, flags);
 }
 
 void AtomicFile::Commit() {
