@@ -35,17 +35,15 @@ constexpr const char* kReadBackRomName = "rom.gba";
 struct ReadBackRoad {
   const char* name;
   bool with_record;
-  // Windows: the file system refuses the read past its cache, and the
-  // output is read through it.
+  // The file system refuses the read past its cache, and the output is
+  // read through it (its cached pages dropped first on Linux).
   bool refuse_uncached;
 };
 constexpr ReadBackRoad kReadBackRoads[] = {
     {"with a record", true, false},
     {"without a record", false, false},
-#ifdef _WIN32
     {"with a record, through the cache", true, true},
     {"without a record, through the cache", false, true},
-#endif
 };
 
 // One read the job made: where, and how much.

@@ -387,8 +387,7 @@ void AtomicFile::ReadBack(const ReadBackTaker& take) {
   // system that ignores the hint too is read from the cache, the best it
   // allows.
   const int flags = ::fcntl(fd, F_GETFL);
-  bool direct = InjectedFault("read-back-direct", destination_) == 0 && flags >= 0 &&
-                ::fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
+  bool direct = flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
   auto read_cached = [&] {
     if (direct) ::fcntl(fd, F_SETFL, flags);
     direct = false;
@@ -401,8 +400,11 @@ void AtomicFile::ReadBack(const ReadBackTaker& take) {
     if (int fault = InjectedFault("read-back", destination_)) fail(fault);
     ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
-    // Some file systems take the flag and refuse the read.
-    if (got < 0 && errno == EINVAL && direct && offset == 0) {
+    // Some file systems take the flag and refuse the read (tests make them:
+    // "read-back-uncached").
+    if (direct && offset == 0 &&
+        ((got < 0 && errno == EINVAL) ||
+         InjectedFault("read-back-uncached", destination_))) {
       read_cached();
       continue;
     }
