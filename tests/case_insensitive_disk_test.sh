@@ -3,12 +3,16 @@
 # their flash carts: the FUSE driver ignores letter case in names but gives
 # each spelling its own inode number, so only the name rule keeps a dump
 # named like the output from being replaced by it.
-#   case_insensitive_disk_test.sh ORBENT_PATCH MAKE_DEMO_ROM
+# And a disk that gives back other bytes than it was given, on this machine's
+# disk and on the card: FLIP_READ_BACK, loaded ahead of the program, flips a
+# bit of what the program reads back of the file it is making.
+#   case_insensitive_disk_test.sh ORBENT_PATCH MAKE_DEMO_ROM FLIP_READ_BACK
 # Exits 77 (skipped) with the reason where the machine cannot mount one:
 # the image needs a loop device and /dev/fuse, which take root here.
 set -euo pipefail
 patcher=$1
 make_rom=$2
+flip_read_back=$3
 
 skip() { echo "skipped: $*"; exit 77; }
 
@@ -34,6 +38,34 @@ cmp -s "$local_work/demo.gba" "$local_work/모라비네 (K) [V0.9].GBA" ||
   { echo "FAIL: without ICU the dump was changed"; exit 1; }
 [ "$(ls -A "$local_work" | LC_ALL=C sort | tr '\n' '|')" = "broken|demo.gba|모라비네 (K) [V0.9].GBA|" ] ||
   { echo "FAIL: without ICU the folder holds $(ls -A "$local_work")"; exit 1; }
+
+# 0b. A disk that returns other bytes than it was given: the job fails with
+#     the reason, names the folder, and leaves nothing; the dump stays.
+# The folder as the program shows it is left to the caller (a name that is
+# not UTF-8 is shown escaped): read_back_err holds what it printed.
+read_back_err=""
+expect_read_back_refused() {  # expect_read_back_refused FOLDER
+  local status
+  set +e
+  read_back_err=$(LD_PRELOAD="$flip_read_back" "$patcher" --force "$1/demo.gba" 2>&1 >/dev/null)
+  status=$?
+  set -e
+  [ "$status" -eq 3 ] || { echo "FAIL: read back other bytes: exit $status, expected 3"; exit 1; }
+  grep -qF "폴더에 쓴 패치된 파일을 다시 읽어 확인하지 못했습니다: 디스크가 쓴 것과 다른 바이트를" \
+    <<<"$read_back_err" || { echo "FAIL: read back other bytes, not told so: $read_back_err"; exit 1; }
+  [ "$(ls -A "$1" | tr '\n' '|')" = "demo.gba|" ] ||
+    { echo "FAIL: read back other bytes, left $(ls -A "$1")"; exit 1; }
+}
+rm -rf "${local_work:?}"/*
+"$make_rom" "$local_work/demo.gba" >/dev/null
+cp "$local_work/demo.gba" "$local_work/kept.gba"
+mkdir "$local_work/disk"
+mv "$local_work/demo.gba" "$local_work/disk/"
+expect_read_back_refused "$local_work/disk"
+grep -qF "\"$local_work/disk/\" 폴더에" <<<"$read_back_err" ||
+  { echo "FAIL: read back other bytes, the folder is not named: $read_back_err"; exit 1; }
+cmp -s "$local_work/kept.gba" "$local_work/disk/demo.gba" ||
+  { echo "FAIL: read back other bytes, the dump was changed"; exit 1; }
 rm -rf "$local_work"
 trap - EXIT
 
@@ -127,6 +159,12 @@ if "$patcher" --info 2>/dev/null | grep -q "$(crc32_of "$work/demo.gba")"; then
   "$patcher" "$mnt/trimmed.gba" >/dev/null 2>&1 || fail "the trimmed dump was not patched"
   [ "$(sha256sum < "$mnt/$output_name")" = "$reference" ] || fail "trimmed: output differs"
 fi
+
+# 3c. A card that returns other bytes than it was given: nothing is left.
+card >/dev/null; rm -f "$mnt"/*
+cp "$work/demo.gba" "$mnt/demo.gba"
+expect_read_back_refused "$mnt"
+cmp -s "$work/demo.gba" "$mnt/demo.gba" || fail "read back other bytes: the dump was changed"
 
 # 4. Two spellings of one folder on the card: --create and --patch each
 #    refuse to write over their input through the other.
