@@ -89,17 +89,20 @@ double Median(std::vector<double> values) {
 }
 
 // Times `a` against `b` in turn and prints one row of the table.
-// The medians of a comparison, in milliseconds.
+// The medians of a comparison, in milliseconds: of each side, and of what A
+// took more than B pair by pair (steadier than the difference of the first
+// two when the disk's pace drifts).
 struct Medians {
   double a_ms;
   double b_ms;
+  double a_minus_b_ms;
 };
 
 Medians Compare(const char* name, const std::vector<std::string>& a,
                 const std::vector<std::string>& b, int runs) {
   RunOnce(a);  // warm-up: caches, the disk's first allocation
   RunOnce(b);
-  std::vector<double> a_walls, b_walls, ratios;
+  std::vector<double> a_walls, b_walls, ratios, differences;
   long a_peak = 0, b_peak = 0;
   for (int i = 0; i < runs; ++i) {
     Run ra = RunOnce(a);
@@ -107,6 +110,7 @@ Medians Compare(const char* name, const std::vector<std::string>& a,
     a_walls.push_back(ra.wall_seconds);
     b_walls.push_back(rb.wall_seconds);
     ratios.push_back(ra.wall_seconds / rb.wall_seconds);
+    differences.push_back(ra.wall_seconds - rb.wall_seconds);
     a_peak = std::max(a_peak, ra.peak_kib);
     b_peak = std::max(b_peak, rb.peak_kib);
   }
@@ -115,7 +119,7 @@ Medians Compare(const char* name, const std::vector<std::string>& a,
               Median(a_walls) * 1e3, Median(b_walls) * 1e3, Median(ratios), *low, *high,
               static_cast<double>(a_peak) / 1024.0, static_cast<double>(b_peak) / 1024.0);
   std::fflush(stdout);
-  return {Median(a_walls) * 1e3, Median(b_walls) * 1e3};
+  return {Median(a_walls) * 1e3, Median(b_walls) * 1e3, Median(differences) * 1e3};
 }
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -234,8 +238,9 @@ int main(int argc, char** argv) {
     const Medians one_read = Compare("floor --read OUTPUT / /bin/true",
                                      {floor, "--read", output}, {"/bin/true"}, runs);
     std::printf(
-        "\nThe read-back costs %.1f ms; one read of the output from the disk, %.1f ms.\n",
-        read_back.a_ms - read_back.b_ms, one_read.a_ms - one_read.b_ms);
+        "\nThe read-back costs %.1f ms; one read of the output from the disk, %.1f ms "
+        "(medians of the pairs' differences).\n",
+        read_back.a_minus_b_ms, one_read.a_minus_b_ms);
 
     for (uint64_t count : order_counts) {
       const std::string ascending = (dir / "ascending.cpf").string();
