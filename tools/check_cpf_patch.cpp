@@ -11,33 +11,24 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "orbent/cpf_patch.h"
 #include "orbent/errors.h"
+#include "whole_file.h"
 
 namespace {
 
 std::vector<uint8_t> ReadWhole(const std::string& path) {
-  std::error_code error;
-  const uint64_t size = std::filesystem::file_size(path, error);
-  if (error) throw std::runtime_error("\"" + path + "\": " + error.message());
+  const uint64_t size = orbent::fixtures::FileSizeOf(path);
   if (size > orbent::kMaxPatchSize) {
     throw orbent::PatchFormatError(
         path, "파일이 " + std::to_string(size) + "바이트로, 한도인 " +
                   std::to_string(orbent::kMaxPatchSize) + "바이트보다 큽니다");
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()))) {
-    throw std::runtime_error("\"" + path + "\": cannot be read whole");
-  }
-  return bytes;
+  return orbent::fixtures::ReadWholeFile(path, size);
 }
 
 }  // namespace

@@ -24,24 +24,17 @@
 #include "orbent/dump_record.h"
 #include "orbent/rom_title.h"
 #include "orbent/sinks.h"
+#include "whole_file.h"
 
 namespace {
 
 std::vector<uint8_t> ReadWhole(const std::string& path, uint64_t limit) {
-  std::error_code error;
-  const uint64_t size = std::filesystem::file_size(path, error);
-  if (error) throw std::runtime_error("\"" + path + "\": " + error.message());
+  const uint64_t size = orbent::fixtures::FileSizeOf(path);
   if (size > limit) {
     throw std::runtime_error("\"" + path + "\": larger than " + std::to_string(limit) +
                              " bytes");
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()))) {
-    throw std::runtime_error("\"" + path + "\": cannot be read whole");
-  }
-  return bytes;
+  return orbent::fixtures::ReadWholeFile(path, size);
 }
 
 std::string FiguresSource(const orbent::FileFigures& figures) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "file_hash.h"
+#include "dump_check.h"
 #include "orbent/cpf_patch.h"
 #include "orbent/errors.h"
 #include "output_clash.h"
@@ -69,30 +69,6 @@ std::vector<Stretch> ChangedStretches(std::span<const uint8_t> original,
   }
   progress.SetPosition(static_cast<int32_t>(target));
   return stretches;
-}
-
-// The figures of the whole `file`, whose first bytes `start` already holds:
-// only the rest is read.
-FileFigures FiguresOfWhole(const platform::ReadOnlyFile& file,
-                           std::span<const uint8_t> start) {
-  FileHash hash(/*with_sha1=*/true);
-  hash.Update(start);
-  std::vector<uint8_t> buffer(
-      static_cast<size_t>(std::min<uint64_t>(file.size() - start.size(), 1 << 20)));
-  for (uint64_t offset = start.size(); offset < file.size();) {
-    const size_t now =
-        static_cast<size_t>(std::min<uint64_t>(buffer.size(), file.size() - offset));
-    if (file.ReadAt(offset, std::span(buffer.data(), now)) != now) {
-      throw IoError(FileAction::kRead, file.path(), FileFault::kReadBeyondEnd);
-    }
-    hash.Update(std::span(buffer.data(), now));
-    offset += now;
-  }
-  uint8_t beyond = 0;
-  if (start.size() < file.size() && file.ReadAt(file.size(), {&beyond, 1}) != 0) {
-    throw IoError(FileAction::kRead, file.path(), FileFault::kReadBeyondEnd);
-  }
-  return hash.Finish();
 }
 
 }  // namespace
@@ -185,7 +161,7 @@ CreatePatchResult CreatePatchFile(const std::string& original_path,
         read(original, std::min(original.size(), modified.size()));
     result.patch = MakeCpfPatch(kept, target, progress);
     result.modified = FiguresOf(target);
-    result.original = FiguresOfWhole(original, kept);
+    result.original = FiguresOfFile(original, kept);
   }
   platform::AtomicFile out(patch_path);
   out.WriteAt(0, result.patch);

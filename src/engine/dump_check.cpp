@@ -62,17 +62,24 @@ uint32_t CheckedRomSource::Crc32() {
   return hash_.Finish().crc32;
 }
 
-FileFigures FiguresOfFile(const platform::ReadOnlyFile& rom) {
+FileFigures FiguresOfFile(const platform::ReadOnlyFile& file,
+                          std::span<const uint8_t> start) {
   FileHash hash(/*with_sha1=*/true);
-  std::vector<uint8_t> buffer(size_t{1} << 20);
-  for (uint64_t offset = 0; offset < rom.size();) {
+  hash.Update(start);
+  std::vector<uint8_t> buffer(
+      static_cast<size_t>(std::min<uint64_t>(file.size() - start.size(), 1 << 20)));
+  for (uint64_t offset = start.size(); offset < file.size();) {
     const size_t now =
-        static_cast<size_t>(std::min<uint64_t>(buffer.size(), rom.size() - offset));
-    if (rom.ReadAt(offset, std::span(buffer.data(), now)) != now) {
-      throw IoError(FileAction::kRead, rom.path(), FileFault::kReadBeyondEnd);
+        static_cast<size_t>(std::min<uint64_t>(buffer.size(), file.size() - offset));
+    if (file.ReadAt(offset, std::span(buffer.data(), now)) != now) {
+      throw IoError(FileAction::kRead, file.path(), FileFault::kReadBeyondEnd);
     }
     hash.Update(std::span(buffer.data(), now));
     offset += now;
+  }
+  uint8_t beyond = 0;
+  if (file.ReadAt(file.size(), {&beyond, 1}) != 0) {
+    throw IoError(FileAction::kRead, file.path(), FileFault::kReadBeyondEnd);
   }
   return hash.Finish();
 }

@@ -55,9 +55,12 @@ class CheckedRomSource final : public ImageSource {
   uint64_t hashed_to_ = 0;  // everything before it has been hashed, in order
 };
 
-// The figures of the whole ROM file, SHA-1 included, read again: only to
-// show the user a ROM that is not the right dump.
-FileFigures FiguresOfFile(const platform::ReadOnlyFile& rom);
+// The figures of the whole `file`, SHA-1 included, whose first bytes `start`
+// already holds: only the rest is read. A file that is not the size it had
+// when it was opened throws IoError (FileFault::kReadBeyondEnd). For a ROM
+// only to show the user that it is not the right dump.
+FileFigures FiguresOfFile(const platform::ReadOnlyFile& file,
+                          std::span<const uint8_t> start = {});
 
 // The file being made, its CRC-32 taken as it is written, to prove the
 // read-back of a file that no record describes. The image writer writes in
