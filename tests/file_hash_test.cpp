@@ -80,10 +80,10 @@ TEST(FileHashTest, PiecesInAnyCutGiveTheFiguresOfTheWhole) {
            all = all.subspan(now);
          }
        }},
-      {"the padding as a run", true,
+      {"the data, then the padding", true,
        [](FileHash& hash, std::span<const uint8_t>, std::span<const uint8_t> data) {
          hash.Update(data);
-         hash.UpdateRepeated(0xFF, kFigureBufferSize - kFigurePaddingAt);
+         hash.Update(std::vector<uint8_t>(kFigureBufferSize - kFigurePaddingAt, 0xFF));
        }},
       {"without the SHA-1", false,
        [](FileHash& hash, std::span<const uint8_t> all, std::span<const uint8_t>) {

@@ -91,10 +91,7 @@ int Patch(const CommandLine& line, ConsoleProgress& progress, ConsoleWriter& out
     // break, which must show as such, not split the message.
     out.WriteLine(stdout, kPatchSucceededMessage);
     out.WriteLine(stdout, OnOneLine(result.output_path));
-    // Only the built-in patch has a record here (PatchJobOptions::dump_record
-    // is left empty).
-    const std::optional<DumpRecord> record = EmbeddedDumpRecord();
-    if (result.restored && record) out.WriteLine(stdout, RestoredPaddingNote(*record));
+    if (result.restored) out.WriteLine(stdout, RestoredPaddingNote(*result.record));
     return kExitOk;
   }
   progress.EndLine();

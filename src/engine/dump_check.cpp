@@ -33,9 +33,7 @@ void CheckedRomSource::ReadExactly(uint64_t offset, std::span<uint8_t> out) {
   if (offset < rom_.size()) {
     const size_t from_file =
         static_cast<size_t>(std::min<uint64_t>(rest.size(), rom_.size() - offset));
-    if (rom_.ReadAt(offset, rest.first(from_file)) != from_file) {
-      throw IoError(FileAction::kRead, rom_.path(), FileFault::kReadBeyondEnd);
-    }
+    FileImageSource(rom_).ReadExactly(offset, rest.first(from_file));
     rest = rest.subspan(from_file);
   }
   std::fill(rest.begin(), rest.end(), padding_byte_);
@@ -71,9 +69,7 @@ FileFigures FiguresOfFile(const platform::ReadOnlyFile& file,
   for (uint64_t offset = start.size(); offset < file.size();) {
     const size_t now =
         static_cast<size_t>(std::min<uint64_t>(buffer.size(), file.size() - offset));
-    if (file.ReadAt(offset, std::span(buffer.data(), now)) != now) {
-      throw IoError(FileAction::kRead, file.path(), FileFault::kReadBeyondEnd);
-    }
+    FileImageSource(file).ReadExactly(offset, std::span(buffer.data(), now));
     hash.Update(std::span(buffer.data(), now));
     offset += now;
   }
@@ -102,14 +98,7 @@ void ProveWritten(platform::AtomicFile& file, const FileFigures& expected) {
   file.ReadBack([&hash](std::span<const uint8_t> bytes) { hash.Update(bytes); });
   const FileFigures found = hash.Finish();
   if (found.size != expected.size || found.crc32 != expected.crc32) {
-    const std::string directory = DirectoryPart(file.destination());
-#ifdef _WIN32
-    const char* here = ".\\";
-#else
-    const char* here = "./";
-#endif
-    throw IoError(FileAction::kVerifyIn, directory.empty() ? here : directory,
-                  FileFault::kReadBackDiffers);
+    throw IoError(FileAction::kVerifyIn, file.folder(), FileFault::kReadBackDiffers);
   }
 }
 

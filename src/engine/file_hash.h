@@ -23,8 +23,6 @@ class FileHash {
   FileHash& operator=(const FileHash&) = delete;
 
   void Update(std::span<const uint8_t> bytes);
-  // `count` copies of `byte`, as if handed over.
-  void UpdateRepeated(uint8_t byte, uint64_t count);
   uint64_t size() const { return size_; }
   // The figures of everything handed over. Once, last.
   FileFigures Finish();

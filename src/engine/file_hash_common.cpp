@@ -8,15 +8,6 @@
 
 namespace orbent {
 
-void FileHash::UpdateRepeated(uint8_t byte, uint64_t count) {
-  std::vector<uint8_t> run(static_cast<size_t>(std::min<uint64_t>(count, 1 << 16)), byte);
-  while (count > 0) {
-    size_t now = static_cast<size_t>(std::min<uint64_t>(count, run.size()));
-    Update(std::span(run.data(), now));
-    count -= now;
-  }
-}
-
 FileFigures FiguresOf(std::span<const uint8_t> bytes) {
   FileHash hash(/*with_sha1=*/true);
   hash.Update(bytes);

@@ -103,11 +103,12 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
     patch_bytes = embedded ? embedded->span() : EmbeddedPatch();
     patch_written = WriteInTheBackground(patch_path, patch_bytes);
   }
-  // Nothing is left on disk by the time the user reads why.
+  // Nothing is left on disk by the time the user reads why; `text` is null
+  // when the user has just given the answer, and needs no word more.
   auto refuse = [&](Refusal refusal, const char* text) {
     WaitFor(patch_written);
     if (temp) temp->Remove();
-    messages.ShowMessage(text);
+    if (text != nullptr) messages.ShowMessage(text);
     result.outcome = PatchJobOutcome::WrongRom;
     result.refusal = refusal;
     return result;
@@ -144,8 +145,8 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   }
 
   // With a record, the job knows which dump the patch was made from.
-  const std::optional<DumpRecord> record =
-      options.patch_path.empty() ? EmbeddedDumpRecord() : options.dump_record;
+  result.record = options.patch_path.empty() ? EmbeddedDumpRecord() : options.dump_record;
+  const std::optional<DumpRecord>& record = result.record;
   std::optional<Refusal> refusal;  // found once the ROM has been read
   {
     platform::AtomicFile out(result.output_path);
@@ -154,6 +155,13 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
     std::optional<FileImageSource> plain;
     std::optional<ImageWriter> image;
     std::optional<FileFigures> expected;  // what the output must read back as
+    // The ROM as it is, one window at a time (image_writer.h).
+    auto patch_as_it_is = [&] {
+      image.reset();
+      plain.emplace(rom);
+      image.emplace(sink, *plain, patch.target_size,
+                    WindowSizeFor(patch_bytes, patch.target_size));
+    };
     if (record) {
       // The whole image in one window: the whole ROM is read, and its
       // CRC-32 taken, before a byte is written.
@@ -179,18 +187,12 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
                   DifferentDumpFinding(*result.found, record->original))) {
             refusal = Refusal::kDifferentDump;
           } else if (padded) {
-            // Patched as it is, without the padding it was read with.
-            image.reset();
-            plain.emplace(rom);
-            image.emplace(sink, *plain, patch.target_size,
-                          WindowSizeFor(patch_bytes, patch.target_size));
+            patch_as_it_is();  // without the padding it was read with
           }
           break;
       }
     } else {
-      plain.emplace(rom);
-      image.emplace(sink, *plain, patch.target_size,
-                    WindowSizeFor(patch_bytes, patch.target_size));
+      patch_as_it_is();
     }
     // What counts is the title of the bytes about to be patched: the file
     // may have been rewritten in place since its title was read. The first
@@ -218,11 +220,7 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
     case Refusal::kAlreadyPatched:
       return refuse(Refusal::kAlreadyPatched, kAlreadyPatchedMessage);
     case Refusal::kDifferentDump:
-      // The user has just answered: nothing more to say.
-      WaitFor(patch_written);
-      if (temp) temp->Remove();
-      result.refusal = Refusal::kDifferentDump;
-      return result;
+      return refuse(Refusal::kDifferentDump, nullptr);
     default:
       break;
   }

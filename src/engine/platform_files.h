@@ -36,9 +36,9 @@ namespace platform {
 // Tests install a hook to make file operations fail on purpose. It is called
 // before each operation with the operation's name ("open", "read", "create",
 // "write", "sync", "read-back", "commit"; "create-unnamed" where a file
-// without a name is tried first, and on Windows "read-back-uncached" at the
-// first read past the system's cache, a fault taken for the file system's
-// refusal, so a test can take the other road) and the path the user knows
+// without a name is tried first, and "read-back-uncached" at the first read
+// past the system's cache, a fault taken for the file system's refusal, so a
+// test can take the other road) and the path the user knows
 // the file by (for a file being made, its destination); a non-zero result
 // makes the operation fail with that system error number. An empty hook
 // removes it.
@@ -143,6 +143,9 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   const std::string& destination() const { return destination_; }
+  // The destination's folder as errors name it ("./" or ".\\" for the
+  // current one).
+  const std::string& folder() const;
 
   void WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
 

@@ -352,6 +352,8 @@ AtomicFile::~AtomicFile() {
   if (!state_->committed) state_->RemoveHiddenName();
 }
 
+const std::string& AtomicFile::folder() const { return state_->shown_directory; }
+
 void AtomicFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   FailIfInjected("write", FileAction::kWrite, destination_);
   state_->flushed = false;

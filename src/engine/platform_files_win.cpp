@@ -218,6 +218,8 @@ AtomicFile::~AtomicFile() {
   if (!state_->committed) state_->RemoveStaging();
 }
 
+const std::string& AtomicFile::folder() const { return state_->shown_directory; }
+
 void AtomicFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   FailIfInjected("write", FileAction::kWrite, destination_);
   WriteFully(state_->file.get(), offset, bytes, destination_);

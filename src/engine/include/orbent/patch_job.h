@@ -81,7 +81,10 @@ struct PatchJobResult {
   Refusal refusal = Refusal::kNone;
   std::string found_title;  // the title read from the ROM (or its copy)
   std::string output_path;  // set once the title matched
-  // What the ROM was against the record; nothing when there is none.
+  // The dump the ROM was checked against: the built-in record, or
+  // options.dump_record for a patch file; nothing when there is none.
+  std::optional<DumpRecord> record;
+  // What the ROM was against the record.
   std::optional<FileFigures> found;  // a ROM that is not the recorded dump
   bool restored = false;             // the original, made whole again
 };
