@@ -16,28 +16,32 @@ flip_read_back=$3
 
 skip() { echo "skipped: $*"; exit 77; }
 
-# 0. Where ICU cannot be loaded (another file of its name first on the
-#    library path), the program does not start, and a dump named like the
-#    output stays as it was: on this machine's own disk, which any user may
-#    try, before the card that takes root.
+# 0. Where ICU (the name rule) or libgcrypt (the checksums that tell the
+#    dump and prove what was written) cannot be loaded (another file of its
+#    name first on the library path), the program does not start, and a dump
+#    named like the output stays as it was: on this machine's own disk, which
+#    any user may try, before the card that takes root.
 local_work=$(mktemp -d)
 trap 'rm -rf "$local_work"' EXIT
 "$make_rom" "$local_work/demo.gba" >/dev/null
 cp "$local_work/demo.gba" "$local_work/모라비네 (K) [V0.9].GBA"
-icu=$(ldd "$patcher" | awk '/libicuuc/ {print $1}')
-[ -n "$icu" ] || { echo "FAIL: the program does not link ICU"; exit 1; }
 mkdir "$local_work/broken"
-: > "$local_work/broken/$icu"
-set +e
-LD_LIBRARY_PATH="$local_work/broken" "$patcher" "$local_work/모라비네 (K) [V0.9].GBA" \
-  >/dev/null 2>&1
-status=$?
-set -e
-[ "$status" -ne 0 ] || { echo "FAIL: started without ICU and reported success"; exit 1; }
-cmp -s "$local_work/demo.gba" "$local_work/모라비네 (K) [V0.9].GBA" ||
-  { echo "FAIL: without ICU the dump was changed"; exit 1; }
-[ "$(ls -A "$local_work" | LC_ALL=C sort | tr '\n' '|')" = "broken|demo.gba|모라비네 (K) [V0.9].GBA|" ] ||
-  { echo "FAIL: without ICU the folder holds $(ls -A "$local_work")"; exit 1; }
+for library in libicuuc libgcrypt; do
+  linked=$(ldd "$patcher" | awk -v name="$library" 'index($1, name) == 1 {print $1}')
+  [ -n "$linked" ] || { echo "FAIL: the program does not link $library"; exit 1; }
+  rm -f "$local_work/broken"/*
+  : > "$local_work/broken/$linked"
+  set +e
+  LD_LIBRARY_PATH="$local_work/broken" "$patcher" "$local_work/모라비네 (K) [V0.9].GBA" \
+    >/dev/null 2>&1
+  status=$?
+  set -e
+  [ "$status" -ne 0 ] || { echo "FAIL: started without $library and reported success"; exit 1; }
+  cmp -s "$local_work/demo.gba" "$local_work/모라비네 (K) [V0.9].GBA" ||
+    { echo "FAIL: without $library the dump was changed"; exit 1; }
+  [ "$(ls -A "$local_work" | LC_ALL=C sort | tr '\n' '|')" = "broken|demo.gba|모라비네 (K) [V0.9].GBA|" ] ||
+    { echo "FAIL: without $library the folder holds $(ls -A "$local_work")"; exit 1; }
+done
 
 # 0b. A disk that returns other bytes than it was given: the job fails with
 #     the reason, names the folder, and leaves nothing; the dump stays.
