@@ -5,7 +5,6 @@
 
 #include <boost/crc.hpp>
 #include <boost/uuid/detail/sha1.hpp>
-
 #include <optional>
 
 #include "file_hash.h"

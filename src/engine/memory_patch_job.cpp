@@ -65,7 +65,8 @@ MemoryPatchJobResult RunPatchJobInMemory(std::span<const uint8_t> rom,
         return refuse(Refusal::kAlreadyPatched, kAlreadyPatchedMessage);
       case DumpMatch::kOther:
         result.found = FiguresOf(rom);
-        if (!messages.AskToPatchAnyway(DifferentDumpFinding(*result.found, record->original)))
+        if (!messages.AskToPatchAnyway(
+                DifferentDumpFinding(*result.found, record->original)))
           return refuse(Refusal::kDifferentDump, nullptr);
         source = rom;  // as it is, without the padding it was read with
         break;

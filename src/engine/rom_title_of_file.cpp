@@ -1,10 +1,11 @@
+#include "rom_title_of_file.h"
+
 #include <array>
 #include <cstdint>
 
 #include "orbent/errors.h"
 #include "orbent/rom_title.h"
 #include "platform_files.h"
-#include "rom_title_of_file.h"
 
 namespace orbent {
 

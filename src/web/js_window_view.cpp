@@ -10,7 +10,7 @@ using emscripten::val;
 val Settled(val returned) {
   // Only a Promise suspends the module: a method that had nothing to wait
   // for costs no round trip through the browser's event loop.
-  if (returned.instanceof(val::global("Promise"))) return returned.await();
+  if (returned.instanceof (val::global("Promise"))) return returned.await();
   return returned;
 }
 
@@ -60,7 +60,9 @@ std::optional<ui::RomFile> JsWindowView::ChooseFile(const std::string& start) {
   return ui::RomFile{chosen["path"].as<std::string>(), chosen["exact"].as<bool>()};
 }
 
-void JsWindowView::SetProgressMax(int32_t max) { page_.call<void>("SetProgressMax", max); }
+void JsWindowView::SetProgressMax(int32_t max) {
+  page_.call<void>("SetProgressMax", max);
+}
 
 void JsWindowView::SetProgressPosition(int32_t position) {
   Settled(page_.call<val>("SetProgressPosition", position));

@@ -50,7 +50,8 @@ void PageController::FormCreate() {
 
 void PageController::TermsPaneChanged(bool scrolls, bool last_line_shown) {
   controller_.Run([&] {
-    controller_.TermsPaneChanged({.scrolls = scrolls, .last_line_shown = last_line_shown});
+    controller_.TermsPaneChanged(
+        {.scrolls = scrolls, .last_line_shown = last_line_shown});
   });
 }
 
@@ -84,7 +85,8 @@ void PageController::DropRom(val items) {
 }
 
 void PageController::Image1MouseMove(int x, int y) {
-  controller_.Run([&] { controller_.Image1MouseMove(ui::FindControl("Shape1").bounds, x, y); });
+  controller_.Run(
+      [&] { controller_.Image1MouseMove(ui::FindControl("Shape1").bounds, x, y); });
 }
 
 void PageController::Shape1MouseDown() {

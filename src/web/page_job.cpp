@@ -27,9 +27,8 @@ void PageFiles::Save(std::string_view name, std::span<const uint8_t> bytes) {
 
 PatchJobOutcome RunPagePatchJob(PageFiles& files, const std::string& rom_name,
                                 ProgressSink& progress, MessageSink& messages) {
-  MemoryPatchJobResult result =
-      RunPatchJobInMemory(files.Read(rom_name).value_or(std::vector<uint8_t>()),
-                          progress, messages);
+  MemoryPatchJobResult result = RunPatchJobInMemory(
+      files.Read(rom_name).value_or(std::vector<uint8_t>()), progress, messages);
   if (result.outcome != PatchJobOutcome::Finished) return result.outcome;
   files.Save(PatchedRomFileName, result.output);
   result.output = {};

@@ -37,8 +37,8 @@ struct MemoryPatchJobOptions {
   std::optional<DumpRecord> dump_record;
 };
 
-// Patches the ROM `rom` with the built-in patch (or options.patch), as RunPatchJobDetailed
-// patches a file: the title first (kWrongRomMessage), then, with the
+// Patches the ROM `rom` with the built-in patch (or options.patch), as
+// RunPatchJobDetailed patches a file: the title first (kWrongRomMessage), then, with the
 // built-in dump record, the same rule for the original, the original cut
 // short in its padding (made whole), the recorded result
 // (kAlreadyPatchedMessage) and any other dump (DifferentDumpFinding, asked
