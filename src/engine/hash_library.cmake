@@ -2,7 +2,7 @@
 # of their own: the engine links it, and so does describe-dump, which records
 # the original ROM also in the build machine's sub-build of a cross build
 # (cmake/host_tools.cmake). libgcrypt on Linux; the system's own on Windows;
-# Boost's header-only ones in the web page.
+# its own CRC-32 and Boost's header-only SHA-1 in the web page.
 include_guard(GLOBAL)
 
 add_library(orbent_hash STATIC "${CMAKE_CURRENT_LIST_DIR}/file_hash_common.cpp")
@@ -17,7 +17,8 @@ if(EMSCRIPTEN)
   set(boost_only "${CMAKE_BINARY_DIR}/boost-include")
   file(MAKE_DIRECTORY "${boost_only}")
   file(CREATE_LINK "${ORBENT_BOOST_INCLUDE_DIR}/boost" "${boost_only}/boost" SYMBOLIC)
-  target_sources(orbent_hash PRIVATE "${CMAKE_CURRENT_LIST_DIR}/file_hash_boost.cpp")
+  target_sources(orbent_hash PRIVATE "${CMAKE_CURRENT_LIST_DIR}/crc32_slicing.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/file_hash_web.cpp")
   target_include_directories(orbent_hash SYSTEM PRIVATE "${boost_only}")
 elseif(WIN32)
   target_sources(orbent_hash PRIVATE "${CMAKE_CURRENT_LIST_DIR}/file_hash_win.cpp")

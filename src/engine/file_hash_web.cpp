@@ -1,18 +1,18 @@
 // The figures in the web page, where neither libgcrypt nor the system's own
-// digests are at hand (the browser's are asynchronous): Boost's CRC-32, the
-// zip one, and the SHA-1 Boost's name-based UUIDs are made with. Both are
-// header-only, so the page carries no library of its own for them.
+// digests are at hand (the browser's are asynchronous): the CRC-32 by
+// slicing (crc32_slicing.h), and the SHA-1 that Boost's name-based UUIDs are
+// made with, header-only, which only a ROM that is not the right dump needs.
 
-#include <boost/crc.hpp>
 #include <boost/uuid/detail/sha1.hpp>
 #include <optional>
 
+#include "crc32_slicing.h"
 #include "file_hash.h"
 
 namespace orbent {
 
 struct FileHash::State {
-  boost::crc_32_type crc;
+  uint32_t crc = 0;
   std::optional<boost::uuids::detail::sha1> sha1;
 };
 
@@ -23,7 +23,7 @@ FileHash::FileHash(bool with_sha1) : state_(std::make_unique<State>()) {
 FileHash::~FileHash() = default;
 
 void FileHash::Update(std::span<const uint8_t> bytes) {
-  state_->crc.process_bytes(bytes.data(), bytes.size());
+  state_->crc = Crc32Update(state_->crc, bytes);
   if (state_->sha1) state_->sha1->process_bytes(bytes.data(), bytes.size());
   size_ += bytes.size();
 }
@@ -31,7 +31,7 @@ void FileHash::Update(std::span<const uint8_t> bytes) {
 FileFigures FileHash::Finish() {
   FileFigures figures;
   figures.size = size_;
-  figures.crc32 = state_->crc.checksum();
+  figures.crc32 = state_->crc;
   if (state_->sha1) {
     // Five words, each written most significant byte first.
     unsigned int words[5];
