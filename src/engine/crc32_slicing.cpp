@@ -32,7 +32,8 @@ constexpr Tables kTables = MakeTables();
 
 // Four bytes as a little-endian word, wherever they lie.
 uint32_t LoadLittleEndian(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+         uint32_t{p[3]} << 24;
 }
 
 }  // namespace
@@ -43,14 +44,16 @@ uint32_t Crc32Update(uint32_t crc, std::span<const uint8_t> bytes) {
   const uint8_t* p = bytes.data();
   size_t left = bytes.size();
   for (; left >= kSlices; left -= kSlices, p += kSlices) {
-    const uint32_t a = LoadLittleEndian(p) ^ crc;
-    const uint32_t b = LoadLittleEndian(p + 4);
-    const uint32_t c = LoadLittleEndian(p + 8);
-    const uint32_t d = LoadLittleEndian(p + 12);
-    crc = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
-          t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
-          t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
-          t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
+    // Byte i of the sixteen goes through table 15 - i; the CRC so far is
+    // folded into the first four.
+    uint32_t folded = 0;
+    for (size_t word = 0; word < kSlices / 4; ++word) {
+      const uint32_t bytes4 = LoadLittleEndian(p + 4 * word) ^ (word == 0 ? crc : 0);
+      for (size_t i = 0; i < 4; ++i) {
+        folded ^= t[kSlices - 1 - 4 * word - i][(bytes4 >> (8 * i)) & 0xFF];
+      }
+    }
+    crc = folded;
   }
   for (; left > 0; --left, ++p) crc = (crc >> 8) ^ t[0][(crc ^ *p) & 0xFF];
   return ~crc;
