@@ -1,6 +1,7 @@
 // A job told which dump its patch was made from: each kind of ROM with the
 // right title ends as the player needs, and nothing is written for a ROM
-// that is refused.
+// that is refused. The job on files and the web page's job in memory follow
+// the one rule to the same bytes.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 
 #include "job_scene.h"
 #include "orbent/dump_record.h"
+#include "orbent/memory_patch_job.h"
 #include "orbent/patch_job.h"
+#include "orbent/rom_title.h"
 #include "test_support.h"
 
 namespace orbent {
@@ -59,6 +62,13 @@ class DumpCheckTest : public ::testing::Test, protected testing::JobScene {
     options.patch_path = patch_path_;
     if (with_record) options.dump_record = record_;
     return RunPatchJobDetailed(rom_path(), progress_, messages_, options);
+  }
+
+  MemoryPatchJobResult RunInMemory(const Bytes& rom, bool with_record = true) {
+    MemoryPatchJobOptions options;
+    options.patch = patch_;
+    if (with_record) options.dump_record = record_;
+    return RunPatchJobInMemory(rom, progress_, messages_, options);
   }
 
   testing::ScratchDir patch_dir_;
@@ -138,6 +148,49 @@ TEST_F(DumpCheckTest, EachKindOfRomEndsAsThePlayerNeeds) {
     std::string success = std::string(kPatchSucceededMessage) + "\n" + output_path();
     if (c.restored) success += "\n" + RestoredPaddingNote(record_);
     EXPECT_EQ(messages_.texts, std::vector<std::string>{success});
+
+    // In memory: the same outcome and bytes, the success left to the page,
+    // which says where the bytes went once it has them.
+    messages_ = {};
+    messages_.patch_anyway = c.patch_anyway;
+    const MemoryPatchJobResult in_memory = RunInMemory(c.rom);
+    EXPECT_EQ(in_memory.outcome, PatchJobOutcome::Finished);
+    EXPECT_EQ(in_memory.restored, c.restored);
+    EXPECT_EQ(in_memory.found, result.found);
+    EXPECT_EQ(messages_.findings.size(), c.asked ? 1u : 0u);
+    EXPECT_TRUE(messages_.texts.empty());
+    EXPECT_TRUE(in_memory.output == expected);
+    EXPECT_EQ(
+        PatchSucceededText(output_path(), c.restored ? in_memory.record : std::nullopt),
+        success);
+  }
+}
+
+TEST_F(DumpCheckTest, InMemoryARefusedRomGetsTheFileJobsWordAndNoBytes) {
+  struct Case {
+    const char* name;
+    Bytes rom;
+    Refusal refusal;
+    std::vector<std::string> texts;
+  };
+  Bytes other_title = dump_;
+  other_title[kRomTitleOffset] = 'X';
+  const Case cases[] = {
+      {"another title", other_title, Refusal::kWrongTitle, {kWrongRomMessage}},
+      {"nothing read", {}, Refusal::kWrongTitle, {kWrongRomMessage}},
+      {"the result", result_, Refusal::kAlreadyPatched, {kAlreadyPatchedMessage}},
+      // The player's "no" is the last word.
+      {"another dump", Flipped(dump_, 0x2000), Refusal::kDifferentDump, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_ = {};
+    messages_.patch_anyway = false;
+    const MemoryPatchJobResult result = RunInMemory(c.rom);
+    EXPECT_EQ(result.outcome, PatchJobOutcome::WrongRom);
+    EXPECT_EQ(result.refusal, c.refusal);
+    EXPECT_EQ(messages_.texts, c.texts);
+    EXPECT_TRUE(result.output.empty());
   }
 }
 
@@ -148,6 +201,9 @@ TEST_F(DumpCheckTest, WithoutARecordTheTitleAloneDecides) {
   EXPECT_TRUE(messages_.findings.empty());
   EXPECT_FALSE(result.found.has_value());
   EXPECT_TRUE(testing::ReadFile(output_path()) == testing::ApplyByHand(patch_, rom));
+  EXPECT_TRUE(RunInMemory(rom, /*with_record=*/false).output ==
+              testing::ApplyByHand(patch_, rom));
+  EXPECT_TRUE(messages_.findings.empty());
 }
 
 TEST_F(DumpCheckTest, TheFindingNamesBothDumpsAndTheLikelyCauses) {

@@ -1,6 +1,7 @@
 // The figures of a file as each system's own hashing computes them (libgcrypt
-// on Linux, BCrypt and ntdll on Windows), against values that the ROM
-// databases and any other tool give for the same bytes.
+// on Linux, BCrypt and ntdll on Windows, the page's own CRC-32 and Boost's
+// SHA-1 in the web page), against values that the ROM databases and any
+// other tool give for the same bytes.
 
 #include "file_hash.h"
 

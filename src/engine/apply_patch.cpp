@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "file_image_io.h"
 #include "image_writer.h"
 #include "orbent/cpf_patch.h"
 #include "orbent/errors.h"

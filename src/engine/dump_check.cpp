@@ -8,22 +8,6 @@
 
 namespace orbent {
 
-bool MayBeTrimmedOriginal(const DumpRecord& record, uint64_t rom_size) {
-  return rom_size >= record.padding_start && rom_size < record.original.size;
-}
-
-DumpMatch MatchDump(const DumpRecord& record, uint64_t rom_size, bool padded,
-                    uint32_t crc32) {
-  if (crc32 == record.original.crc32) {
-    if (padded) return DumpMatch::kTrimmedOriginal;
-    if (rom_size == record.original.size) return DumpMatch::kOriginal;
-  }
-  if (!padded && rom_size == record.result.size && crc32 == record.result.crc32) {
-    return DumpMatch::kResult;
-  }
-  return DumpMatch::kOther;
-}
-
 CheckedRomSource::CheckedRomSource(const platform::ReadOnlyFile& rom,
                                    uint64_t served_size, uint8_t padding_byte)
     : rom_(rom), served_size_(served_size), padding_byte_(padding_byte) {}

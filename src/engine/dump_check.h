@@ -8,29 +8,13 @@
 #include <cstdint>
 #include <span>
 
+#include "dump_match.h"
 #include "file_hash.h"
-#include "image_io.h"
+#include "file_image_io.h"
 #include "orbent/dump_record.h"
 #include "platform_files.h"
 
 namespace orbent {
-
-enum class DumpMatch {
-  kOriginal,         // the recorded original
-  kTrimmedOriginal,  // the original without (some of) its trailing padding
-  kResult,           // the recorded result: translated already
-  kOther,            // any other content
-};
-
-// Whether a ROM of `rom_size` bytes may be the recorded original cut short
-// in its trailing padding: the job then reads it padded back to the
-// original's size, and the CRC-32 tells.
-bool MayBeTrimmedOriginal(const DumpRecord& record, uint64_t rom_size);
-
-// What a ROM of `rom_size` bytes is, given the CRC-32 of its bytes as read
-// (`padded`: followed by the original's padding up to the original's size).
-DumpMatch MatchDump(const DumpRecord& record, uint64_t rom_size, bool padded,
-                    uint32_t crc32);
 
 // The ROM as the image writer reads it, its CRC-32 taken on the way, so that
 // the check costs no read of its own. Served at `served_size`: the ROM's own

@@ -1,6 +1,7 @@
 // The texts a job shows about the dump it was given.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "orbent/dump_record.h"
@@ -31,6 +32,13 @@ std::string RestoredPaddingNote(const DumpRecord& record) {
   std::snprintf(byte, sizeof byte, "0x%02X", unsigned{record.padding_byte});
   return "롬파일 끝의 빈 영역이 잘려 있어, 원래 크기(" + SizeText(record.original.size) +
          "바이트)까지 " + byte + "로 채운 뒤 패치했습니다.";
+}
+
+std::string PatchSucceededText(const std::string& output_place,
+                               const std::optional<DumpRecord>& restored_from) {
+  std::string text = std::string(kPatchSucceededMessage) + "\n" + output_place;
+  if (restored_from) text += "\n" + RestoredPaddingNote(*restored_from);
+  return text;
 }
 
 }  // namespace orbent

@@ -3,15 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "orbent/errors.h"
-
 namespace orbent {
-
-void FileImageSource::ReadExactly(uint64_t offset, std::span<uint8_t> out) {
-  if (file_.ReadAt(offset, out) != out.size()) {
-    throw IoError(FileAction::kRead, file_.path(), FileFault::kReadBeyondEnd);
-  }
-}
 
 void MemoryImageSource::ReadExactly(uint64_t offset, std::span<uint8_t> out) {
   if (offset > bytes_.size() || out.size() > bytes_.size() - offset) {

@@ -1,15 +1,15 @@
 #pragma once
 
 // The two ends between which an image is made: where its first bytes come
-// from and where it goes. The product reads a ROM file and writes an
-// AtomicFile; tests and the fuzzer hand the same image writer bytes in memory,
-// so what they check is the code the product runs. Private to the engine.
+// from and where it goes. The programs read a ROM file and write an
+// AtomicFile (file_image_io.h); the web page's job, tests and the fuzzer hand
+// the same image writer bytes in memory, so what they check is the code the
+// programs run. Private to the engine.
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
-
-#include "platform_files.h"
 
 namespace orbent {
 
@@ -33,31 +33,6 @@ class ImageSink {
   virtual void WriteAt(uint64_t offset, std::span<const uint8_t> bytes) = 0;
 };
 
-// A ROM file as opened. A file that has become shorter than it was when it
-// was opened is not the file whose title was checked: reading past its new
-// end throws IoError (FileFault::kReadBeyondEnd).
-class FileImageSource final : public ImageSource {
- public:
-  explicit FileImageSource(const platform::ReadOnlyFile& file) : file_(file) {}
-  uint64_t size() const override { return file_.size(); }
-  void ReadExactly(uint64_t offset, std::span<uint8_t> out) override;
-
- private:
-  const platform::ReadOnlyFile& file_;
-};
-
-// The file being made; it outlives the sink.
-class FileImageSink final : public ImageSink {
- public:
-  explicit FileImageSink(platform::AtomicFile& file) : file_(file) {}
-  void WriteAt(uint64_t offset, std::span<const uint8_t> bytes) override {
-    file_.WriteAt(offset, bytes);
-  }
-
- private:
-  platform::AtomicFile& file_;
-};
-
 // Bytes in memory, which outlive the source. Counts what is read from it.
 class MemoryImageSource final : public ImageSource {
  public:
@@ -74,7 +49,8 @@ class MemoryImageSource final : public ImageSource {
 };
 
 // Keeps what is written, growing with it (a gap reads as zeros), and each
-// write's place, so a test can see how the image was written.
+// write's place, so a test can see how the image was written. The web page's
+// job makes its output in one.
 class MemoryImageSink final : public ImageSink {
  public:
   struct Write {
@@ -83,7 +59,13 @@ class MemoryImageSink final : public ImageSink {
     bool operator==(const Write&) const = default;
   };
   void WriteAt(uint64_t offset, std::span<const uint8_t> bytes) override;
+  // Room for an image of `size` bytes, so that writing it copies nothing
+  // twice.
+  void Reserve(size_t size) { bytes_.reserve(size); }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // What has been written, handed over without a copy; the sink is empty
+  // after.
+  std::vector<uint8_t> TakeBytes() { return std::move(bytes_); }
   const std::vector<Write>& writes() const { return writes_; }
 
  private:

@@ -9,6 +9,7 @@
 
 #include "dump_check.h"
 #include "embedded_patch_copy.h"
+#include "file_image_io.h"
 #include "image_writer.h"
 #include "large_buffer.h"
 #include "orbent/cpf_patch.h"
@@ -226,9 +227,8 @@ PatchJobResult RunPatchJobDetailed(const std::string& rom_path, ProgressSink& pr
   }
 
   if (temp) temp->Remove();
-  std::string success = std::string(kPatchSucceededMessage) + "\n" + result.output_path;
-  if (result.restored) success += "\n" + RestoredPaddingNote(*record);
-  messages.ShowMessage(success);
+  messages.ShowMessage(PatchSucceededText(
+      result.output_path, result.restored ? record : std::optional<DumpRecord>()));
   result.outcome = PatchJobOutcome::Finished;
   return result;
 }

@@ -2,7 +2,6 @@
 
 #include "embedded_resource.h"
 #include "orbent/errors.h"
-#include "platform_files.h"
 
 namespace orbent {
 
@@ -10,13 +9,6 @@ std::span<const uint8_t> EmbeddedPatch() {
   ResourceBytes resource = FindResource("CPF", "PATCH");
   if (!resource.found) throw ResourceError("PATCH");
   return resource.bytes;
-}
-
-void ExtractResourceToFile(std::string_view type, std::string_view name,
-                           const std::string& file_name) {
-  ResourceBytes resource = FindResource(type, name);
-  if (!resource.found) throw ResourceError(std::string(name));
-  platform::WriteNewFile(file_name, resource.bytes);
 }
 
 }  // namespace orbent

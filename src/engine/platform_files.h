@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "orbent/patch_store.h"
+
 namespace orbent {
 
 // The directory part of `path`: everything up to and including the last
@@ -26,10 +28,6 @@ std::string DirectoryPart(const std::string& path);
 // The user's temporary directory as the system reports it ($TMPDIR, else
 // /tmp; on Windows GetTempPathW), always ending with a path separator.
 std::string GetTempDirectory();
-
-// Name under which the patch is written out for a job, in its private
-// directory.
-inline constexpr std::string_view PatchTempFileName = "marlock0.9.cpf";
 
 namespace platform {
 

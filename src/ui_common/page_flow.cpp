@@ -11,8 +11,10 @@ char FoldAscii(char c) {
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b,
-                            [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+  // std::equal rather than its ranges form, which the web page's C++
+  // library lacks.
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <optional>
 
 #include "homepage_url.h"
-#include "orbent/patch_job.h"
-#include "orbent/sinks.h"
 #include "page_flow.h"
 #include "window_texts.h"
 
@@ -166,7 +164,7 @@ void WindowController::Button5Click() {
       bool& running;
       ~Ended() { running = false; }
     } ended{job_running_};
-    return RunPatchJob(rom_path, progress, messages);
+    return job_(rom_path, progress, messages);
   }();
   // WrongRom, whatever refused it (the ROM, or the user's "no" to the
   // question), leaves the window as it is, for another ROM.

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "hotspot.h"
+#include "orbent/patch_job.h"
+#include "orbent/sinks.h"
 #include "window_layout.h"
 #include "window_view.h"
 
@@ -47,8 +50,15 @@ struct TermsPaneState {
 // has gone.
 class WindowController {
  public:
+  // How Patch patches the ROM taken last, as RunPatchJob does: the windows
+  // patch the file at that path; the web page, the bytes the player gave it
+  // under that name.
+  using PatchJob = std::function<PatchJobOutcome(
+      const std::string& rom_path, ProgressSink& progress, MessageSink& messages)>;
+
   // `view` must outlive the controller.
-  explicit WindowController(WindowView& view) : view_(view) {}
+  explicit WindowController(WindowView& view, PatchJob job = RunPatchJob)
+      : view_(view), job_(std::move(job)) {}
   WindowController(const WindowController&) = delete;
   WindowController& operator=(const WindowController&) = delete;
 
@@ -129,6 +139,7 @@ class WindowController {
   void TakeRom(const RomFile& rom);
 
   WindowView& view_;
+  PatchJob job_;
   std::string rom_path_;
   // The ROM taken last as shown, where Browse opens again: even one whose
   // name the engine cannot be given, so the user finds its folder.

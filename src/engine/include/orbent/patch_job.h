@@ -44,6 +44,11 @@ std::string DifferentDumpFinding(const FileFigures& found, const FileFigures& ne
 // short in its padding and was made whole before it was patched.
 std::string RestoredPaddingNote(const DumpRecord& record);
 
+// The success message: "패치 성공", a line break and where the patched ROM
+// is, then RestoredPaddingNote for a ROM made whole from `restored_from`.
+std::string PatchSucceededText(const std::string& output_place,
+                               const std::optional<DumpRecord>& restored_from);
+
 enum class PatchJobOutcome {
   WrongRom,  // nothing was written; the window stays for another choice
   Finished,  // the patched copy is in place and the outcome has been shown

@@ -30,4 +30,8 @@ std::string ReadRomTitleOrThrow(const std::string& path);
 // byte.
 std::string TitleFromField(std::span<const uint8_t> field);
 
+// The cartridge title of a whole ROM in memory, as ReadRomTitle reads it from
+// a file: "" for one too short to reach the title field.
+std::string RomTitleOf(std::span<const uint8_t> rom);
+
 }  // namespace orbent
