@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes the web page out of its parts: the page's template, style and script
 (src/web/page), the WebAssembly module's script (built with its wasm inside,
-emscripten's SINGLE_FILE) and the window's background pictures.
+emscripten's SINGLE_FILE) and the window's background pictures, those its
+tables name.
 
   --single FILE  one self-contained .html: everything inlined, the pictures as
                  data: URIs, so that it works opened from disk, offline
@@ -11,7 +12,7 @@ The page's title, description and the line for a browser without scripts
 are the module's own texts, read from its tables with Node.js (which the
 module's build needs anyway).
 
-Usage: bundle_page.py --page-dir DIR --module JS --picture JPG... [--single FILE] [--site DIR]
+Usage: bundle_page.py --page-dir DIR --module JS --pictures-dir DIR [--single FILE] [--site DIR]
 
 Python's standard library only.
 """
@@ -31,13 +32,22 @@ import tempfile
 # The browser may load nothing but what the page carries (or, hosted, what
 # lies beside it): no font, script or address of the network, ever. The
 # module's loader first tries to fetch its inlined wasm (a data: address)
-# before decoding it itself; embind builds its calls with `new Function`.
-_SINGLE_POLICY = ("default-src 'none'; script-src 'unsafe-inline' 'unsafe-eval' "
-                  "'wasm-unsafe-eval'; style-src 'unsafe-inline'; img-src data: blob:; "
-                  "connect-src data:; base-uri 'none'; form-action 'none'")
-_SITE_POLICY = ("default-src 'none'; script-src 'self' 'unsafe-eval' 'wasm-unsafe-eval'; "
+# before decoding it itself.
+_SINGLE_POLICY = ("default-src 'none'; script-src 'unsafe-inline'{eval} 'wasm-unsafe-eval'; "
+                  "style-src 'unsafe-inline'; img-src data: blob:; connect-src data:; "
+                  "base-uri 'none'; form-action 'none'")
+_SITE_POLICY = ("default-src 'none'; script-src 'self'{eval} 'wasm-unsafe-eval'; "
                 "style-src 'self'; img-src 'self' blob:; connect-src 'self' data:; "
                 "base-uri 'none'; form-action 'none'")
+
+
+def policy(template, module):
+    """The policy, allowing code made from text only if the module makes
+    some (embind names its functions with `new Function`, unless built with
+    DYNAMIC_EXECUTION=0)."""
+    makes_code = re.search(r"\bnew Function\b|\beval\(", module) is not None
+    return template.format(eval=" 'unsafe-eval'" if makes_code else "")
+
 
 _MODULE_FILE = "orbent-patcher.js"
 
@@ -114,12 +124,13 @@ def single_page(template, tables, css, js, module, pictures):
         f"<script>{inline_script(js)}</script>",
     ])
     style = "<style>" + css.replace("</", "<\\/") + "</style>"
-    return fill(template, content_security_policy=attribute(_SINGLE_POLICY), style=style,
+    return fill(template, content_security_policy=attribute(policy(_SINGLE_POLICY, module)), style=style,
                 scripts=scripts, **head_parts(tables))
 
 
 def site(template, tables, page_dir, module_path, pictures, out_dir):
-    page = fill(template, content_security_policy=attribute(_SITE_POLICY),
+    module = read_text(module_path)
+    page = fill(template, content_security_policy=attribute(policy(_SITE_POLICY, module)),
                 style='<link rel="stylesheet" href="page.css">',
                 scripts=f'<script src="{_MODULE_FILE}"></script>\n<script src="page.js"></script>',
                 **head_parts(tables))
@@ -140,7 +151,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--page-dir", required=True, help="index.html, page.css and page.js")
     parser.add_argument("--module", required=True, help="the module's script, wasm inlined")
-    parser.add_argument("--picture", action="append", default=[], help="a background picture")
+    parser.add_argument("--pictures-dir", required=True, help="where the background pictures are")
     parser.add_argument("--single", help="the self-contained page to write")
     parser.add_argument("--site", help="the folder to write for hosting")
     parser.add_argument("--node", default="node", help="Node.js, to read the module's tables")
@@ -150,13 +161,14 @@ def main(argv):
 
     template = read_text(os.path.join(args.page_dir, "index.html"))
     tables = module_tables(args.module, args.node)
+    pictures = [os.path.join(args.pictures_dir, b["file"]) for b in tables["backgrounds"]]
     if args.single:
         css = read_text(os.path.join(args.page_dir, "page.css"))
         js = read_text(os.path.join(args.page_dir, "page.js"))
         module = read_text(args.module)
-        write_atomically(args.single, single_page(template, tables, css, js, module, args.picture))
+        write_atomically(args.single, single_page(template, tables, css, js, module, pictures))
     if args.site:
-        site(template, tables, args.page_dir, args.module, args.picture, args.site)
+        site(template, tables, args.page_dir, args.module, pictures, args.site)
     return 0
 
 
