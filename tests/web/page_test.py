@@ -210,6 +210,10 @@ class PageTest(unittest.TestCase):
             send('drop');
             return shown;""", names, base64.b64encode(data).decode("ascii"), with_text, target)
 
+    def screenshot(self, name):
+        os.makedirs(ARGS.screenshots, exist_ok=True)
+        self.driver.save_screenshot(os.path.join(ARGS.screenshots, f"{name}.png"))
+
     def requests(self):
         """The addresses the page asked for since the last call."""
         urls = []
@@ -296,6 +300,7 @@ class PageTest(unittest.TestCase):
                 self.assertTrue(again.get_attribute("href").startswith("blob:"))
                 self.assertIn(self.tables["texts"]["patchedPageNote"],
                               self.element("app").text)
+                self.screenshot(f"patched-{name.replace(' ', '-')}")
                 # Nothing asked of the network, ever, and nothing at all
                 # once loaded.
                 # The single file loads only itself; the folder what lies
@@ -358,6 +363,7 @@ class PageTest(unittest.TestCase):
         self.element("Button5").click()
         self.box()
         self.assertEqual(self.js("return document.activeElement.textContent"), texts["noButton"])
+        self.screenshot("question")
         self.keys(Keys.ESCAPE)
         self.wait.until(lambda d: self.js("return document.querySelector('dialog[open]') === null"))
         self.assertFalse(self.disabled("Button5"))  # the window stays for another ROM
@@ -400,8 +406,9 @@ class PageTest(unittest.TestCase):
             self.assertEqual(violations, [], state)
 
     def test_screenshots_fit_the_screen(self):
-        os.makedirs(ARGS.screenshots, exist_ok=True)
-        sizes = [("phone", 360, 740, True, 2), ("desktop", 1280, 800, False, 1)]
+        sizes = [("phone", 360, 740, True, 2), ("desktop", 1280, 800, False, 1),
+                 # A 1280 by 800 screen at 200% zoom.
+                 ("zoom 200%", 640, 400, False, 2)]
         for label, width, height, mobile, ratio in sizes:
             with self.subTest(label):
                 self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
@@ -416,8 +423,7 @@ class PageTest(unittest.TestCase):
                             self.element("Button1").click()
                         elif index == 2:
                             self.element("Button3").click()
-                        self.driver.save_screenshot(os.path.join(
-                            ARGS.screenshots, f"page{index + 1}-{width}x{height}.png"))
+                        self.screenshot(f"page{index + 1}-{width}x{height}")
                         box = self.js("const r = document.querySelector('.stage')"
                                       ".getBoundingClientRect();"
                                       "return [r.left, r.right, document.documentElement"
@@ -429,8 +435,7 @@ class PageTest(unittest.TestCase):
                     self.stub_window_open(opens=False)
                     self.keys(Keys.F1)
                     self.box()
-                    self.driver.save_screenshot(os.path.join(
-                        ARGS.screenshots, f"box-{width}x{height}.png"))
+                    self.screenshot(f"box-{width}x{height}")
                 finally:
                     self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 

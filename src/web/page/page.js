@@ -250,12 +250,22 @@
       box.setAttribute('aria-labelledby', title.id);
       box.setAttribute('aria-describedby', text.id);
       const buttons = make('div', 'buttons', box);
+      // The answer goes back at once, from the click or the Escape key
+      // itself: the box's close event comes a task later, and whatever the
+      // player does in between would find the controller still waiting.
+      // Escape and any other close answer no.
+      box.addEventListener('cancel', () => this.SettleBox(false));
       box.addEventListener('close', () => {
-        const settle = this.boxSettle;
-        this.boxSettle = null;
-        if (settle) settle(box.returnValue === 'yes');
+        // One that comes after the next box opened is the last box's.
+        if (!box.open) this.SettleBox(false);
       });
       return {dialog: box, text, buttons};
+    }
+
+    SettleBox(yes) {
+      const settle = this.boxSettle;
+      this.boxSettle = null;
+      if (settle) settle(yes);
     }
 
     // --- the controller's side: what the page forwards to it -------------
@@ -536,10 +546,12 @@
         const button = make('button', '', row);
         button.type = 'button';
         button.textContent = caption;
-        button.addEventListener('click', () => dialog.close(value));
+        button.addEventListener('click', () => {
+          dialog.close(value);
+          this.SettleBox(value === 'yes');
+        });
         return button;
       });
-      dialog.returnValue = '';
       return this.Hold(new Promise((resolve) => {
         this.boxSettle = resolve;
         dialog.showModal();
