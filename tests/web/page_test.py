@@ -380,7 +380,17 @@ class PageTest(unittest.TestCase):
 
     def test_homepage_by_key_and_by_the_corner(self):
         url = self.tables["homepageUrl"]
+        # On a narrow screen, where the design is scaled down.
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 480, "height": 600, "deviceScaleFactor": 1, "mobile": False})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
         self.open_page(self.single)
+        # The corner is framed while the pointer is over it, and only then.
+        framed = "return document.getElementById('Shape1').classList.contains('shown')"
+        ActionChains(self.driver).move_to_element(self.element("Shape1")).perform()
+        self.assertTrue(self.js(framed))
+        ActionChains(self.driver).move_to_element(self.element("Image1")).perform()
+        self.assertFalse(self.js(framed))
         self.stub_window_open(opens=True)
         self.keys(Keys.F1)
         self.element("Shape1").click()
