@@ -45,13 +45,12 @@
   // `pane`: where the browser laid out its last character, against the
   // pane's inside. The scroll position alone would not say that the line can
   // be read.
-  function LastLineShown(pane, textNode) {
+  function lastLineShown(pane, textNode) {
     const text = textNode.data.trimEnd();
     if (text.length === 0 || pane.offsetHeight === 0) return false;
     const range = document.createRange();
-    const lastCodePoint = String.fromCodePoint(text.codePointAt(text.length - 1)).length === 2
-      ? text.length - 2 : text.length - 1;
-    range.setStart(textNode, lastCodePoint);
+    const lastCharacter = Array.from(text.slice(-2)).pop();  // a surrogate pair whole
+    range.setStart(textNode, text.length - lastCharacter.length);
     range.setEnd(textNode, text.length);
     const rects = range.getClientRects();
     if (rects.length === 0) return false;
@@ -308,7 +307,7 @@
       const measure = () => this.Forward(() => {
         if (!controller.TermsGateWaiting()) return;
         controller.TermsPaneChanged(terms.scrollHeight > terms.clientHeight,
-                                    LastLineShown(terms, termsText));
+                                    lastLineShown(terms, termsText));
       });
       terms.addEventListener('scroll', measure);
       new ResizeObserver(measure).observe(terms);
@@ -525,21 +524,28 @@
     }
 
     ShowMessage(text) {
-      return this.OpenBox('dialog', text, [[this.texts.messageBoxButton, 'ok']], 0).then(() => undefined);
+      return this.OpenBox(null, text, [[this.texts.messageBoxButton, 'ok']], 0).then(() => undefined);
     }
 
     AskYesNo(text) {
       // No is the default: Enter, Escape and closing answer it.
-      return this.OpenBox('dialog', text, [[this.texts.yesButton, 'yes'], [this.texts.noButton, 'no']], 1);
+      return this.OpenBox(null, text, [[this.texts.yesButton, 'yes'], [this.texts.noButton, 'no']], 1);
     }
 
     ShowError(text) {
       return this.OpenBox('alertdialog', text, [[this.texts.messageBoxButton, 'ok']], 0).then(() => undefined);
     }
 
+    // The box with `text` and `buttons` ([caption, value]...), `focused`
+    // the index of the one that has the focus; `role` the box's own when it
+    // is more than a dialog.
     OpenBox(role, text, buttons, focused) {
       const {dialog, buttons: row} = this.box;
-      dialog.setAttribute('role', role);
+      if (role) {
+        dialog.setAttribute('role', role);
+      } else {
+        dialog.removeAttribute('role');
+      }
       this.box.text.textContent = text;
       row.replaceChildren();
       const made = buttons.map(([caption, value]) => {
