@@ -167,12 +167,21 @@ class PageTest(unittest.TestCase):
                 "p.scrollTop = p.scrollHeight - p.clientHeight - arguments[0];", short_of_end)
         time.sleep(0.1)  # the scroll event is handled in the next frame
 
+    def each_page(self):
+        """Shows each page in turn, by the mouse, and yields its index and
+        its entry in the tables."""
+        for index, page in enumerate(self.tables["pages"]):
+            if index == 0:
+                self.scroll_terms(0)
+                self.wait.until(lambda d: not self.disabled("Button1"))
+            else:
+                self.element("Button1" if index == 1 else "Button3").click()
+            self.assertEqual(self.shown_page(), page["groupBox"]["text"])
+            yield index, page
+
     def walk_to_patch_page(self):
-        self.scroll_terms(0)
-        self.wait.until(lambda d: not self.disabled("Button1"))
-        self.element("Button1").click()
-        self.element("Button3").click()
-        self.assertEqual(self.shown_page(), self.page_entry(2)["groupBox"]["text"])
+        for _ in self.each_page():
+            pass
 
     def box(self):
         """The open box's text, once one is open."""
@@ -190,17 +199,17 @@ class PageTest(unittest.TestCase):
         name = os.path.basename(path)
         self.wait.until(lambda d: self.element("Edit1").get_property("value") == name)
 
-    def drop(self, names, data=b"", with_text=False, target="Notebook1"):
+    def drop(self, names, data=b"", with_text=False):
         """Drags `names` (files holding `data`) over the page and drops them;
         whether the page showed, while they were over it, that it takes them.
         (Chromium keeps the drop effect of a real drag only.)"""
         return self.js("""
-            const [names, data, withText, target] = arguments;
+            const [names, data, withText] = arguments;
             const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
             const transfer = new DataTransfer();
             for (const name of names) transfer.items.add(new File([bytes], name));
             if (withText) transfer.items.add('https://example.org/', 'text/uri-list');
-            const at = document.getElementById(target);
+            const at = document.getElementById('Notebook1');
             const send = (type) => at.dispatchEvent(
                 new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
             send('dragenter');
@@ -208,7 +217,7 @@ class PageTest(unittest.TestCase):
             const hint = document.querySelector('.drop-hint');
             const shown = getComputedStyle(hint).display !== 'none';
             send('drop');
-            return shown;""", names, base64.b64encode(data).decode("ascii"), with_text, target)
+            return shown;""", names, base64.b64encode(data).decode("ascii"), with_text)
 
     def screenshot(self, name):
         os.makedirs(ARGS.screenshots, exist_ok=True)
@@ -224,7 +233,9 @@ class PageTest(unittest.TestCase):
         return urls
 
     def downloaded(self):
-        return [f for f in os.listdir(self.downloads) if not f.endswith(".crdownload")]
+        """The files downloaded, once none is still being written."""
+        files = os.listdir(self.downloads)
+        return None if any(f.endswith(".crdownload") for f in files) else files
 
     def axe(self):
         if not self.js("return typeof axe !== 'undefined'"):
@@ -238,10 +249,10 @@ class PageTest(unittest.TestCase):
 
     def stub_window_open(self, opens):
         """window.open records the address; `opens` says whether a tab opens."""
-        self.js("window.opened = [];"
+        self.js("const opens = arguments[0];"
+                "window.opened = [];"
                 "window.open = (url) => { window.opened.push(url);"
-                " return arguments[0] ? {opener: window} : null; };".replace(
-                    "arguments[0]", "true" if opens else "false"))
+                " return opens ? {opener: window} : null; };", opens)
 
     # --- the cases ---------------------------------------------------------
 
@@ -278,11 +289,10 @@ class PageTest(unittest.TestCase):
     def test_patched_download_matches_native_output(self):
         for name, url in (("single file", self.single), ("folder", self.site)):
             with self.subTest(name):
-                for f in self.downloaded():
+                for f in os.listdir(self.downloads):
                     os.remove(os.path.join(self.downloads, f))
                 self.open_page(url)
                 loaded = self.requests()
-                beside = os.path.dirname(url) + "/"
                 self.walk_to_patch_page()
                 self.choose(self.fixtures.demo_rom)
                 self.assertFalse(self.disabled("Button5"))
@@ -301,11 +311,10 @@ class PageTest(unittest.TestCase):
                 self.assertIn(self.tables["texts"]["patchedPageNote"],
                               self.element("app").text)
                 self.screenshot(f"patched-{name.replace(' ', '-')}")
-                # Nothing asked of the network, ever, and nothing at all
-                # once loaded.
-                # The single file loads only itself; the folder what lies
-                # beside its index.
-                own = beside if url == self.site else url
+                # Nothing asked of the network, ever: the single file loads
+                # only itself, the folder what lies beside its index, and
+                # once loaded neither asks for anything.
+                own = os.path.dirname(url) + "/" if url == self.site else url
                 for asked in loaded:
                     self.assertTrue(asked.startswith((own, "data:")), asked)
                 after = [u for u in self.requests() if not u.startswith(("data:", "blob:"))]
@@ -397,16 +406,26 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.js("return window.opened"), [url, url])
         self.assertEqual(self.element("Shape1").get_attribute("href"), url)
 
+    def test_screen_readers_hear_the_tables_names(self):
+        # The role each kind of control is given; labels are plain text.
+        roles = {"picture": "image", "shape": "link", "notebook": "group", "groupBox": "group",
+                 "button": "button", "textPane": "region", "edit": "textbox",
+                 "progressBar": "progressbar"}
+        names = self.tables["accessibleNames"]
+        self.open_page(self.single)
+        for index, page in self.each_page():
+            controls = [page["groupBox"]] + page["controls"]
+            if not index:
+                controls += self.tables["windowControls"]
+            for control in (c for c in controls if c["kind"] in roles):
+                element = self.element(control["name"])
+                with self.subTest(control["name"]):
+                    self.assertEqual(element.accessible_name, names[control["name"]])
+                    self.assertEqual(element.aria_role, roles[control["kind"]])
+
     def test_axe_finds_no_violation(self):
         self.open_page(self.single)
-        states = []
-        for index in range(3):
-            if index:
-                self.element("Button1" if index == 1 else "Button3").click()
-            else:
-                self.scroll_terms(0)
-                self.wait.until(lambda d: not self.disabled("Button1"))
-            states.append((self.page_entry(index)["caption"], self.axe()))
+        states = [(page["caption"], self.axe()) for _, page in self.each_page()]
         # A box, as the controller opens one: the homepage with no browser.
         self.stub_window_open(opens=False)
         self.keys(Keys.F1)
@@ -426,13 +445,7 @@ class PageTest(unittest.TestCase):
                     "mobile": mobile})
                 try:
                     self.open_page(self.single)
-                    for index in range(3):
-                        if index == 1:
-                            self.scroll_terms(0)
-                            self.wait.until(lambda d: not self.disabled("Button1"))
-                            self.element("Button1").click()
-                        elif index == 2:
-                            self.element("Button3").click()
+                    for index, _ in self.each_page():
                         self.screenshot(f"page{index + 1}-{width}x{height}")
                         box = self.js("const r = document.querySelector('.stage')"
                                       ".getBoundingClientRect();"
