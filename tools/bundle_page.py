@@ -34,10 +34,10 @@ import tempfile
 # module's loader first tries to fetch its inlined wasm (a data: address)
 # before decoding it itself.
 _SINGLE_POLICY = ("default-src 'none'; script-src 'unsafe-inline'{eval} 'wasm-unsafe-eval'; "
-                  "style-src 'unsafe-inline'; img-src data: blob:; connect-src data:; "
+                  "style-src 'unsafe-inline'; img-src data:; connect-src data:; "
                   "base-uri 'none'; form-action 'none'")
 _SITE_POLICY = ("default-src 'none'; script-src 'self'{eval} 'wasm-unsafe-eval'; "
-                "style-src 'self'; img-src 'self' blob:; connect-src 'self' data:; "
+                "style-src 'self'; img-src 'self'; connect-src 'self' data:; "
                 "base-uri 'none'; form-action 'none'")
 
 

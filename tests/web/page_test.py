@@ -128,7 +128,8 @@ class PageTest(unittest.TestCase):
         d = cls.driver
         # A page left waiting on a box would ask before it is left.
         d.execute_script("document.querySelectorAll('dialog[open]').forEach((b) => b.close())")
-        d.get_log("performance")  # what earlier pages asked for
+        d.get_log("performance")  # what earlier pages asked for and said
+        d.get_log("browser")
         d.get(url)
         # The chooser stays open for the test to fill, as a player's would.
         d.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": True})
@@ -319,6 +320,11 @@ class PageTest(unittest.TestCase):
                     self.assertTrue(asked.startswith((own, "data:")), asked)
                 after = [u for u in self.requests() if not u.startswith(("data:", "blob:"))]
                 self.assertEqual(after, [])
+                # Nor did the browser refuse it anything (the page's policy)
+                # or meet an error in it.
+                errors = [e["message"] for e in self.driver.get_log("browser")
+                          if e["level"] == "SEVERE"]
+                self.assertEqual(errors, [])
 
     def test_wrong_rom_is_refused_and_nothing_downloaded(self):
         self.open_page(self.single)
