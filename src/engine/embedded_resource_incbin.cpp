@@ -1,6 +1,6 @@
-// The embedded patch on ELF systems: placed in read-only data by the
-// assembler (embedded_patch.S.in) from the CPF file the build was configured
-// with.
+// The embedded patch on ELF systems and in the web page: placed in read-only
+// data by the assembler (embedded_patch.S.in, embedded_patch_wasm.S.in) from
+// the CPF file the build was configured with.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -30,7 +30,8 @@ std::optional<LargeBuffer> ReadyEmbeddedPatch(std::span<const uint8_t> resource)
   const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   const uintptr_t start = reinterpret_cast<uintptr_t>(resource.data()) & ~(page - 1);
   const uintptr_t end = reinterpret_cast<uintptr_t>(resource.data() + resource.size());
-  // Only a hint: a kernel that does not know it leaves the pages to fault in.
+  // Only a hint: a kernel that does not know it leaves the pages to fault in,
+  // and WebAssembly's memory has no pages to map.
   ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_READ);
   return std::nullopt;
 }
