@@ -29,6 +29,9 @@ import subprocess
 import sys
 import tempfile
 
+# The module's script in the hosted folder.
+_MODULE_FILE = "orbent-patcher.js"
+
 # The browser may load nothing but what the page carries (or, hosted, what
 # lies beside it): no font, script or address of the network, ever. The
 # module's loader first tries to fetch its inlined wasm (a data: address)
@@ -47,9 +50,6 @@ def policy(template, module):
     DYNAMIC_EXECUTION=0)."""
     makes_code = re.search(r"\bnew Function\b|\beval\(", module) is not None
     return template.format(eval=" 'unsafe-eval'" if makes_code else "")
-
-
-_MODULE_FILE = "orbent-patcher.js"
 
 
 def read_text(path):
@@ -117,15 +117,15 @@ def write_atomically(path, data):
 
 def single_page(template, tables, css, js, module, pictures):
     assets = {os.path.basename(p): data_uri(p) for p in pictures}
-    assets_json = "{" + ",".join(f'"{name}":"{uri}"' for name, uri in assets.items()) + "}"
+    assets_json = json.dumps(assets, separators=(",", ":")).replace("</", "<\\/")
     scripts = "\n".join([
         f'<script type="application/json" id="page-assets">{assets_json}</script>',
         f"<script>{inline_script(module)}</script>",
         f"<script>{inline_script(js)}</script>",
     ])
     style = "<style>" + css.replace("</", "<\\/") + "</style>"
-    return fill(template, content_security_policy=attribute(policy(_SINGLE_POLICY, module)), style=style,
-                scripts=scripts, **head_parts(tables))
+    return fill(template, content_security_policy=attribute(policy(_SINGLE_POLICY, module)),
+                style=style, scripts=scripts, **head_parts(tables))
 
 
 def site(template, tables, page_dir, module_path, pictures, out_dir):

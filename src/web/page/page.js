@@ -91,14 +91,18 @@
       const style = document.documentElement.style;
       style.setProperty('--design-width', `${t.clientWidth}px`);
       style.setProperty('--design-height', `${t.clientHeight}px`);
-      style.setProperty('--font-family', `"${t.font.family}", Gulim, NanumGothic, "Nanum Gothic", sans-serif`);
+      // The windows' font where it is installed, else the stand-ins they name.
+      style.setProperty('--font-family',
+                        `"${t.font.family}", Gulim, NanumGothic, "Nanum Gothic", sans-serif`);
       style.setProperty('--font-size', `${t.font.pixelSize}px`);
       const colors = {
         '--panel': 'panel', '--progress-track': 'progressTrack', '--progress-fill': 'progressFill',
         '--stand-in': 'standInNotice', '--stand-in-text': 'standInNoticeText',
         '--hotspot-frame': 'hotspotFrame',
       };
-      for (const [variable, key] of Object.entries(colors)) style.setProperty(variable, t.colors[key]);
+      for (const [variable, key] of Object.entries(colors)) {
+        style.setProperty(variable, t.colors[key]);
+      }
 
       const heading = make('h1', 'visually-hidden', root);
       heading.textContent = t.applicationTitle;
@@ -151,9 +155,11 @@
       switch (control.kind) {
         case 'picture': {
           element = make('img', 'picture', parent);
-          const pictures = [...this.tables.backgrounds].sort((a, b) => a.scalePercent - b.scalePercent);
+          const pictures = [...this.tables.backgrounds]
+              .sort((a, b) => a.scalePercent - b.scalePercent);
           element.src = assetUrl(pictures[0].file);
-          element.srcset = pictures.map((p) => `${assetUrl(p.file)} ${p.scalePercent / 100}x`).join(', ');
+          element.srcset = pictures
+              .map((p) => `${assetUrl(p.file)} ${p.scalePercent / 100}x`).join(', ');
           element.alt = spoken;
           element.draggable = false;
           break;
@@ -226,7 +232,8 @@
       // The name the windows give it, where its own text would say less; a
       // labelled field is named by its label.
       const labelled = Object.values(this.tables.labelFor).includes(name);
-      if (spoken && spoken !== control.text && !labelled && !['picture', 'groupBox'].includes(control.kind)) {
+      const namedOtherwise = labelled || ['picture', 'groupBox'].includes(control.kind);
+      if (spoken && spoken !== control.text && !namedOtherwise) {
         element.setAttribute('aria-label', spoken);
       }
       // The tab order is the document's; what the tables keep out of it can
@@ -381,7 +388,9 @@
     DraggedItems(transfer, dropped) {
       const entries = [...transfer.items];
       const files = entries.filter((item) => item.kind === 'file');
-      if (files.length === 0) return {items: entries.length ? [{kind: 'noFile', path: ''}] : [], files: []};
+      if (files.length === 0) {
+        return {items: entries.length ? [{kind: 'noFile', path: ''}] : [], files: []};
+      }
       const items = [];
       const kept = [];
       for (const item of files) {
@@ -391,7 +400,8 @@
         if (dropped && !file) {
           items.push({kind: 'noFile', path: ''});
         } else {
-          items.push({kind: entry && entry.isDirectory ? 'folder' : 'file', path: file ? file.name : ''});
+          const kind = entry && entry.isDirectory ? 'folder' : 'file';
+          items.push({kind, path: file ? file.name : ''});
         }
         kept.push(file);
       }
@@ -524,16 +534,19 @@
     }
 
     ShowMessage(text) {
-      return this.OpenBox(null, text, [[this.texts.messageBoxButton, 'ok']], 0).then(() => undefined);
+      const ok = [[this.texts.messageBoxButton, 'ok']];
+      return this.OpenBox(null, text, ok, 0).then(() => undefined);
     }
 
     AskYesNo(text) {
       // No is the default: Enter, Escape and closing answer it.
-      return this.OpenBox(null, text, [[this.texts.yesButton, 'yes'], [this.texts.noButton, 'no']], 1);
+      const yesNo = [[this.texts.yesButton, 'yes'], [this.texts.noButton, 'no']];
+      return this.OpenBox(null, text, yesNo, 1);
     }
 
     ShowError(text) {
-      return this.OpenBox('alertdialog', text, [[this.texts.messageBoxButton, 'ok']], 0).then(() => undefined);
+      const ok = [[this.texts.messageBoxButton, 'ok']];
+      return this.OpenBox('alertdialog', text, ok, 0).then(() => undefined);
     }
 
     // The box with `text` and `buttons` ([caption, value]...), `focused`
@@ -609,7 +622,8 @@
   // UTF-8 cannot carry, as U+FFFD.
   function wellFormed(text) {
     if (typeof text.toWellFormed === 'function') return text.toWellFormed();
-    return text.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
+    const lone = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+    return text.replace(lone, '\uFFFD');
   }
 
   const root = document.getElementById('app');
