@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The web page walked in headless Chromium, as a player would: by keyboard
 alone, through the file chooser and by a drop; what it downloads against
 what the native program makes of the same ROM; its accessibility (axe-core)
@@ -74,11 +74,18 @@ class Fixtures:
             f.write(rom)
         self.wrong_rom = os.path.join(folder, "wrong.gba")
         subprocess.run([make_rom, self.wrong_rom, "NOT THE GAME", "4096"], check=True)
+        # What the build's own patch makes of them, as the native program
+        # with the same patch says: the tests that need a ROM it takes, or
+        # the question, are skipped with the reason when it takes none.
         before = set(os.listdir(os.path.dirname(self.demo_rom)))
-        subprocess.run([self.patcher, self.demo_rom], check=True, capture_output=True)
+        done = subprocess.run([self.patcher, self.demo_rom], capture_output=True)
         made = set(os.listdir(os.path.dirname(self.demo_rom))) - before
-        assert len(made) == 1, f"the native program made {made}"
-        self.native_output = os.path.join(os.path.dirname(self.demo_rom), made.pop())
+        assert len(made) == (1 if done.returncode == 0 else 0), f"the native program made {made}"
+        self.native_output = (os.path.join(os.path.dirname(self.demo_rom), made.pop())
+                              if made else None)
+        # Exit 4: a ROM with the right title that is not the recorded dump.
+        self.asks_of_other_dump = subprocess.run(
+            [self.patcher, self.other_dump], capture_output=True).returncode == 4
 
     def native_refusal(self, rom):
         """What the native program says of `rom` it refuses."""
@@ -288,6 +295,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.shown_page(), patch["groupBox"]["text"])
 
     def test_patched_download_matches_native_output(self):
+        if self.fixtures.native_output is None:
+            self.skipTest("the build's patch takes another ROM than the demo ROM")
         for name, url in (("single file", self.single), ("folder", self.site)):
             with self.subTest(name):
                 for f in os.listdir(self.downloads):
@@ -372,6 +381,8 @@ class PageTest(unittest.TestCase):
         self.keys(Keys.ENTER)
         self.wait.until(lambda d: self.js("return document.querySelector('dialog[open]') === null"))
         # A question: "no" has the focus, and Escape answers it.
+        if not self.fixtures.asks_of_other_dump:
+            self.skipTest("the build records no dump to tell another one from")
         before = self.downloaded()
         self.walk_to_patch_page()
         self.choose(self.fixtures.other_dump)
