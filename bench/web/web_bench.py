@@ -5,9 +5,11 @@ Runs the module's job on a ROM (the real controller and job, through a view
 that answers at once) and the least any page must do for it (read the file,
 make the Blob of the output) in pairs, taking turns which goes first, and
 prints the medians and the median of the pairs' ratios. Also the native
-program's job on the same ROM, and the tab's peak memory over one job.
+program's job on the same ROM, the tab's peak memory over one job, and,
+given the page, the time from opening it (from disk) to its first page shown.
 
 Usage: bench/web/web_bench.py MODULE_JS ROM [--pairs N] [--native ORBENT_PATCH]
+                              [--page ORBENT_PATCHER_HTML]
 """
 
 import argparse
@@ -20,27 +22,15 @@ import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent.parent / "tests" / "web"))
+from browser import start_browser  # noqa: E402  (found through the line above)
 
 
-def start_chromium(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                 "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync",
-                 f"--user-data-dir={profile}"):
-        options.add_argument(flag)
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-
-
-def renderer_peak_kib(driver):
+def renderer_peak_kib():
     """The largest peak resident size among the browser's renderers."""
-    browser_pid = driver.service.process.pid
     peaks = []
     for status in pathlib.Path("/proc").glob("[0-9]*/status"):
         try:
@@ -52,7 +42,6 @@ def renderer_peak_kib(driver):
                     peaks.append(int(line.split()[1]))
         except OSError:
             continue
-    del browser_pid
     return max(peaks, default=0)
 
 
@@ -69,6 +58,21 @@ def native_ms(exe, rom, rounds):
     return statistics.median(times)
 
 
+def page_ready_ms(driver, page, rounds):
+    """From opening the page to its first page shown, by the page's own
+    clock (which starts as the browser begins to load it); the median."""
+    times = []
+    for _ in range(rounds):
+        driver.get("about:blank")
+        driver.get(pathlib.Path(page).resolve().as_uri())
+        times.append(driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const poll = () => document.querySelector('.page:not([hidden])')
+                ? done(performance.now()) : setTimeout(poll, 1);
+            poll();"""))
+    return statistics.median(times)
+
+
 profile_dir = None
 
 
@@ -79,6 +83,7 @@ def main():
     parser.add_argument("rom")
     parser.add_argument("--pairs", type=int, default=21)
     parser.add_argument("--native")
+    parser.add_argument("--page")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as folder:
@@ -86,17 +91,17 @@ def main():
         profile_dir = folder / "profile"
         shutil.copyfile(HERE / "job_bench.html", folder / "job_bench.html")
         shutil.copyfile(args.module, folder / "orbent-patcher.js")
-        driver = start_chromium(profile_dir)
+        driver = start_browser(profile_dir)
         try:
             driver.get((folder / "job_bench.html").as_uri())
             driver.find_element(By.ID, "rom").send_keys(os.path.abspath(args.rom))
             driver.execute_async_script("bench.setup().then(arguments[0])")
-            before_job_kib = renderer_peak_kib(driver)
+            before_job_kib = renderer_peak_kib()
             first = driver.execute_async_script(
                 "bench.job().then(arguments[0], e => arguments[0](String(e)))")
             if not isinstance(first, (int, float)):
                 sys.exit(f"web_bench: the job failed: {first}")
-            after_job_kib = renderer_peak_kib(driver)
+            after_job_kib = renderer_peak_kib()
             jobs, floors, ratios = [], [], []
             for i in range(args.pairs):
                 order = ("job", "floor") if i % 2 == 0 else ("floor", "job")
@@ -107,6 +112,7 @@ def main():
                 jobs.append(got["job"])
                 floors.append(got["floor"])
                 ratios.append(got["job"] / got["floor"])
+            ready = page_ready_ms(driver, args.page, 11) if args.page else None
         finally:
             driver.quit()
 
@@ -116,6 +122,8 @@ def main():
     print(f"job / floor, median of the pairs' ratios: {statistics.median(ratios):.3f}")
     print(f"tab's peak resident memory: {before_job_kib / 1024:.1f} MiB loaded, "
           f"{after_job_kib / 1024:.1f} MiB after one job")
+    if ready is not None:
+        print(f"page opened from disk to its first page shown, median of 11: {ready:.0f} ms")
     if args.native:
         print(f"native orbent-patch, whole process, median of 11: "
               f"{native_ms(args.native, args.rom, 11):.1f} ms")

@@ -14,7 +14,6 @@ src/cli/orbent-patch. Prints 'N passed, N failed' last.
 
 import argparse
 import base64
-import glob
 import hashlib
 import json
 import os
@@ -22,37 +21,16 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
-from selenium import webdriver
-from selenium.common.exceptions import TimeoutException
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
+from browser import PageDriving, module_tables, start_browser
+
 ARGS = None  # the command line, parsed in main()
-
-# What the page is run with: a root user's headless browser that reaches
-# for nothing on its own.
-CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                  "--no-first-run", "--disable-background-networking",
-                  "--disable-component-update", "--disable-sync", "--window-size=1280,800"]
-
-
-def start_browser(profile, downloads):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for flag in CHROMIUM_FLAGS + [f"--user-data-dir={profile}"]:
-        options.add_argument(flag)
-    # Every request the page makes, for the network check.
-    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    driver.execute_cdp_cmd("Browser.setDownloadBehavior",
-                           {"behavior": "allow", "downloadPath": downloads})
-    return driver
 
 
 class Fixtures:
@@ -103,25 +81,23 @@ def file_url(path):
     return "file://" + os.path.abspath(path)
 
 
-class PageTest(unittest.TestCase):
+class PageTest(PageDriving, unittest.TestCase):
+    logs = True
+
     @classmethod
     def setUpClass(cls):
         cls.temp = tempfile.mkdtemp(prefix="orbent-page-test-")
         cls.downloads = os.path.join(cls.temp, "downloads")
         os.makedirs(cls.downloads)
         cls.fixtures = Fixtures(cls.temp)
-        cls.driver = start_browser(os.path.join(cls.temp, "profile"), cls.downloads)
+        cls.driver = start_browser(os.path.join(cls.temp, "profile"), cls.downloads, logs=True)
         cls.wait = WebDriverWait(cls.driver, 20, poll_frequency=0.05)
         cls.single = file_url(ARGS.page)
         cls.site = file_url(os.path.join(ARGS.site, "index.html"))
         with open(ARGS.axe, encoding="utf-8") as f:
             cls.axe_source = f.read()
         cls.open_page(cls.single)
-        # The module's tables, from a module of the test's own.
-        cls.tables = cls.driver.execute_async_script(
-            "const done = arguments[arguments.length - 1];"
-            "OrbentPatcher().then((m) => done(m.windowTables()), (e) => done(String(e)));")
-        assert isinstance(cls.tables, dict), cls.tables
+        cls.tables = module_tables(cls.driver)
 
     @classmethod
     def tearDownClass(cls):
@@ -129,28 +105,6 @@ class PageTest(unittest.TestCase):
         shutil.rmtree(cls.temp, ignore_errors=True)
 
     # --- driving the page ------------------------------------------------
-
-    @classmethod
-    def open_page(cls, url):
-        d = cls.driver
-        # A page left waiting on a box would ask before it is left.
-        d.execute_script("document.querySelectorAll('dialog[open]').forEach((b) => b.close())")
-        d.get_log("performance")  # what earlier pages asked for and said
-        d.get_log("browser")
-        d.get(url)
-        # The chooser stays open for the test to fill, as a player's would.
-        d.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": True})
-        cls.wait.until(lambda d: d.execute_script(
-            "return document.querySelector('.page:not([hidden])') !== null"))
-
-    def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def element(self, control):
-        return self.driver.find_element(By.ID, control)
-
-    def keys(self, *keys):
-        ActionChains(self.driver).send_keys(*keys).perform()
 
     def focused(self):
         return self.js("return document.activeElement.id")
@@ -167,45 +121,11 @@ class PageTest(unittest.TestCase):
         stops = [c for c in page["controls"] if c["tabOrder"] >= 0 and c["enabled"]]
         return [c["name"] for c in sorted(stops, key=lambda c: c["tabOrder"])]
 
-    def disabled(self, control):
-        return self.js("return document.getElementById(arguments[0]).disabled", control)
-
-    def scroll_terms(self, short_of_end):
-        self.js("const p = document.getElementById('RichEdit1');"
-                "p.scrollTop = p.scrollHeight - p.clientHeight - arguments[0];", short_of_end)
-        time.sleep(0.1)  # the scroll event is handled in the next frame
-
     def each_page(self):
-        """Shows each page in turn, by the mouse, and yields its index and
-        its entry in the tables."""
-        for index, page in enumerate(self.tables["pages"]):
-            if index == 0:
-                self.scroll_terms(0)
-                self.wait.until(lambda d: not self.disabled("Button1"))
-            else:
-                self.element("Button1" if index == 1 else "Button3").click()
+        """As a player walks them, each page showing its own caption."""
+        for index, page in super().each_page():
             self.assertEqual(self.shown_page(), page["groupBox"]["text"])
             yield index, page
-
-    def walk_to_patch_page(self):
-        for _ in self.each_page():
-            pass
-
-    def box(self):
-        """The open box's text, once one is open."""
-        self.wait.until(lambda d: self.js("return document.querySelector('dialog[open]') !== null"))
-        return self.js("return document.querySelector('dialog[open] p').textContent")
-
-    def answer_box(self, caption):
-        self.driver.find_element(
-            By.XPATH, f"//dialog[@open]//button[normalize-space()='{caption}']").click()
-        self.wait.until(lambda d: self.js("return document.querySelector('dialog[open]') === null"))
-
-    def choose(self, path):
-        self.element("Button4").click()
-        self.driver.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(path)
-        name = os.path.basename(path)
-        self.wait.until(lambda d: self.element("Edit1").get_property("value") == name)
 
     def drop(self, names, data=b"", with_text=False):
         """Drags `names` (files holding `data`) over the page and drops them;
@@ -239,11 +159,6 @@ class PageTest(unittest.TestCase):
             if message["method"] == "Network.requestWillBeSent":
                 urls.append(message["params"]["request"]["url"])
         return urls
-
-    def downloaded(self):
-        """The files downloaded, once none is still being written."""
-        files = os.listdir(self.downloads)
-        return None if any(f.endswith(".crdownload") for f in files) else files
 
     def axe(self):
         if not self.js("return typeof axe !== 'undefined'"):
