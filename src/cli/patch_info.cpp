@@ -1,42 +1,17 @@
 #include "patch_info.h"
 
-#include <gcrypt.h>
-
-#include <array>
 #include <iomanip>
 #include <sstream>
-#include <stdexcept>
 
 #include "orbent/cpf_patch.h"
+#include "sha256.h"
 
 namespace orbent::cli {
 
-namespace {
-
-// libgcrypt wants to be told once, before first use, that the program needs no
-// secure memory (a digest of public data has nothing to hide).
-void InitialiseGcrypt() {
-  static const bool initialised = [] {
-    if (gcry_check_version(GCRYPT_VERSION) == nullptr) {
-      throw std::runtime_error(
-          "SHA-256 could not be computed: libgcrypt is older than " GCRYPT_VERSION);
-    }
-    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    return true;
-  }();
-  (void)initialised;
-}
-
-}  // namespace
-
 std::string Sha256Hex(std::span<const uint8_t> bytes) {
-  InitialiseGcrypt();
-  std::array<uint8_t, 32> digest;
-  gcry_md_hash_buffer(GCRY_MD_SHA256, digest.data(), bytes.data(), bytes.size());
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
-  for (uint8_t byte : digest) {
+  for (uint8_t byte : Sha256(bytes)) {
     hex += kHex[byte >> 4];
     hex += kHex[byte & 0xF];
   }
