@@ -921,7 +921,7 @@ TEST(CliProgramTest, CarriesItsVersionInformation) {
   std::vector<uint8_t> info(size);
   ASSERT_TRUE(::GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
   const std::pair<const wchar_t*, std::string> cases[] = {
-      {L"CompanyName", "가온마당"},
+      {L"CompanyName", ORBENT_PUBLISHER},
       {L"ProductName", "Orbent Patcher"},
       {L"ProductVersion", ProgramVersion()},
       {L"OriginalFilename", "orbent-patch.exe"},

@@ -12,14 +12,25 @@
 # (package fonts-nanum). Running it again gives byte-identical files: metadata
 # and time stamps are stripped.
 #
-# The credit line shows the homepage address; pass the address the build is
-# configured with (CMake ORBENT_HOMEPAGE_URL) when it is not the default:
-#   ORBENT_HOMEPAGE_URL=https://… tools/make_assets.sh
+# The credit line shows the group's name and homepage address, those of
+# packaging/identity.conf here. A build with another identity draws the
+# backgrounds alone again, into its own tree (cmake/identity.cmake):
+#   ORBENT_GROUP_NAME=… ORBENT_HOMEPAGE_URL=https://… tools/make_assets.sh --backgrounds OUT
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+backgrounds_only=0
+if [ "${1:-}" = "--backgrounds" ]; then
+  backgrounds_only=1
+  shift
+fi
 out="${1:-$root/resources}"
-homepage_url="${ORBENT_HOMEPAGE_URL:-https://example.org/gaonmadang/}"
+identity_value() {  # identity_value KEY: its value in the default identity file
+  sed -n "s/^[[:space:]]*$1[[:space:]]*=[[:space:]]*\(.*[^[:space:]]\)[[:space:]]*$/\1/p" \
+    "$root/packaging/identity.conf"
+}
+group_name="${ORBENT_GROUP_NAME:-$(identity_value name)}"
+homepage_url="${ORBENT_HOMEPAGE_URL:-$(identity_value homepage)}"
 
 # Debian's binary by its full path: a "convert" earlier in PATH may be another
 # program of that name.
@@ -81,7 +92,7 @@ draw_background() {  # draw_background PERCENT FILE
     -font "$text_font" -pointsize "$(sc 13)" -fill '#d7e8f5' \
     -annotate "$(sc +340+252)" 'Game Boy Advance' \
     -font "$bold_font" -pointsize "$(sc 11)" -fill white \
-    -annotate "$(sc +486+365)" '한글화 · 가온마당' \
+    -annotate "$(sc +486+365)" "한글화 · $group_name" \
     -font "$text_font" -pointsize "$(sc 11)" -fill '#ffe082' \
     -annotate "$(sc +486+379)" "$shown_url" \
     -strip -interlace none -sampling-factor 2x2 -quality 90 \
@@ -92,6 +103,10 @@ draw_background() {  # draw_background PERCENT FILE
 draw_background 100 "$out/background.jpg"
 draw_background 150 "$out/background-150.jpg"
 draw_background 200 "$out/background-200.jpg"
+if [ $backgrounds_only -eq 1 ]; then
+  echo "make_assets.sh: wrote background{,-150,-200}.jpg to $out"
+  exit 0
+fi
 
 # --- icon -------------------------------------------------------------------
 # Drawn once at 256 pixels and scaled down, so the sizes match.

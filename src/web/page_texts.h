@@ -15,10 +15,12 @@ inline constexpr std::string_view kDownloadedNote =
 // The link that offers the patched ROM again, once it is made.
 inline constexpr std::string_view kDownloadAgain = "패치된 롬파일 다시 받기";
 
-// What the page shows once the window would have closed: after the patch,
+// What the page shows once the window would have closed: after the patch
+// (where the file went, again, for a player who closed the message at once),
 // and after Disagree.
 inline constexpr std::string_view kPatchedPageNote =
-    "패치가 끝났습니다. 이 페이지는 닫으셔도 됩니다.";
+    "패치가 끝났습니다. 패치된 롬파일은 브라우저의 '다운로드' 폴더나 다운로드 목록에 "
+    "있습니다. 이 페이지는 닫으셔도 됩니다.";
 inline constexpr std::string_view kClosedPageNote = "이 페이지는 닫으셔도 됩니다.";
 
 // The drop zone's hint, beside Browse.
