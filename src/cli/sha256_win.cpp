@@ -27,7 +27,8 @@ Sha256Digest Sha256(std::span<const uint8_t> bytes) {
   // A hash object: BCryptHash, the one-call form, came with Windows 10, and
   // the program runs on Windows 7.
   BCRYPT_ALG_HANDLE algorithm = nullptr;
-  NTSTATUS status = BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
+  NTSTATUS status =
+      BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
   if (!BCRYPT_SUCCESS(status)) Fail("BCryptOpenAlgorithmProvider", status);
   BCRYPT_HASH_HANDLE hash = nullptr;
   status = BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0);
@@ -40,7 +41,8 @@ Sha256Digest Sha256(std::span<const uint8_t> bytes) {
   // BCryptHashData takes at most a ULONG's worth at a time.
   for (std::span<const uint8_t> rest = bytes; failed == nullptr && !rest.empty();) {
     const size_t chunk = std::min<size_t>(rest.size(), std::numeric_limits<ULONG>::max());
-    status = BCryptHashData(hash, const_cast<PUCHAR>(rest.data()), static_cast<ULONG>(chunk), 0);
+    status = BCryptHashData(hash, const_cast<PUCHAR>(rest.data()),
+                            static_cast<ULONG>(chunk), 0);
     if (!BCRYPT_SUCCESS(status)) failed = "BCryptHashData";
     rest = rest.subspan(chunk);
   }
