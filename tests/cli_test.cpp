@@ -925,6 +925,8 @@ TEST(CliProgramTest, CarriesItsVersionInformation) {
       {L"ProductName", "Orbent Patcher"},
       {L"ProductVersion", ProgramVersion()},
       {L"OriginalFilename", "orbent-patch.exe"},
+      {L"LegalCopyright",
+       "Copyright (c) 2026 the Orbent Patcher developers, MIT licence (LICENSE.txt)"},
   };
   for (const auto& [name, expected] : cases) {
     std::wstring key = std::wstring(L"\\StringFileInfo\\041204B0\\") + name;

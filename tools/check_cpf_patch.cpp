@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::string line = std::string("check-cpf-patch: ") + error.what() + "\n";
     std::fputs(line.c_str(), stderr);
-    std::fprintf(stderr,
-                 "check-cpf-patch: the program cannot carry this patch; "
-                 "name another with ORBENT_PATCH_FILE\n");
+    // Who called it says what to do instead: the packaging scripts name
+    // their option, the build its setting.
+    std::fprintf(stderr, "check-cpf-patch: the program cannot carry this patch\n");
     return 1;
   }
   return 0;
