@@ -764,6 +764,7 @@ TEST_F(CliTest, MessagesThatCannotBeWritten) {
 TEST_F(CliTest, StreamsMissingOrUnreadLeaveTheJobsStatus) {
   // As on Linux: a stream that the program was started without takes NUL,
   // and a reader that went away is no failure; the job decides the status.
+  if (!accepted_rom_) GTEST_SKIP() << kNoRomTheBuildAccepts;
   using testing::ChildStream;
   const std::string patched = "패치 성공\n" + output() + "\n";
   struct Case {
