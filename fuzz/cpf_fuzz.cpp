@@ -119,15 +119,20 @@ void MakeImage(const std::vector<uint8_t>& patch, const std::vector<uint8_t>& so
       Fail("the source was not read exactly once", from.bytes_read(), source_bytes);
     }
   }
-  if (progress.positions.size() != reference.records.size()) {
-    Fail("progress was set a different number of times than there are records",
+  // A position after each record, then the patch's size: the bar ends full.
+  if (progress.positions.size() != reference.records.size() + 1) {
+    Fail("progress was not set once after each record and once at the end",
          progress.positions.size(), reference.records.size());
   }
-  for (size_t i = 0; i < progress.positions.size(); ++i) {
+  for (size_t i = 0; i < reference.records.size(); ++i) {
     if (static_cast<uint64_t>(progress.positions[i]) != reference.records[i].next_pos) {
       Fail("progress position differs from the next record's offset", i,
            static_cast<uint64_t>(progress.positions[i]));
     }
+  }
+  if (static_cast<uint64_t>(progress.positions.back()) != patch.size()) {
+    Fail("progress did not end at the patch's size",
+         static_cast<uint64_t>(progress.positions.back()), patch.size());
   }
 }
 

@@ -370,6 +370,11 @@ TEST_F(CliTest, EachDumpTakesItsRoad) {
   Bytes changed = demo;
   changed[0x1000] ^= 0x01;
   const std::string hint = std::string("orbent-patch: ") + cli::kForceHint + "\n";
+  // A patch that only cuts the padding off makes a result that is the dump
+  // cut short as well, and the program takes it for that.
+  const bool result_is_trimmed_dump =
+      patched_demo.size() >= record->padding_start && patched_demo.size() < demo.size() &&
+      std::equal(patched_demo.begin(), patched_demo.end(), demo.begin());
   struct Case {
     const char* name;
     Bytes rom;
@@ -403,13 +408,21 @@ TEST_F(CliTest, EachDumpTakesItsRoad) {
        testing::ApplyByHand(patch, other),
        false,
        PrintedFinding(FiguresOf(other), record->original)},
-      {"the translated result",
-       patched_demo,
-       {},
-       1,
-       std::nullopt,
-       false,
-       std::string("orbent-patch: ") + kAlreadyPatchedMessage + "\n"},
+      result_is_trimmed_dump
+          ? Case{"the translated result, which is the dump cut short",
+                 patched_demo,
+                 {},
+                 0,
+                 patched_demo,
+                 true,
+                 ""}
+          : Case{"the translated result",
+                 patched_demo,
+                 {},
+                 1,
+                 std::nullopt,
+                 false,
+                 std::string("orbent-patch: ") + kAlreadyPatchedMessage + "\n"},
       {"the dump with one byte changed",
        changed,
        {},
@@ -669,8 +682,12 @@ TEST_F(CliTest, ProgressBarOnATerminalEndsCleanly) {
   EXPECT_EQ(status, 0);
   EXPECT_NE(drawn.find("] 100%\r\n"), std::string::npos) << drawn;
 
-  // Failed part way: the error starts on a line of its own.
-  std::tie(status, drawn) = RunCliOnTerminal({dir_ / "demo.gba"}, [] {
+  // Failed part way: the error starts on a line of its own. A patch of the
+  // test's own grows the ROM to 12 MiB with records all through it, so the
+  // bar has moved before the limit is met, whatever patch the build carries.
+  const std::string spread = io_ / "spread.cpf";
+  testing::WriteFile(spread, testing::MakeSpreadCpf(12 << 20, 200));
+  std::tie(status, drawn) = RunCliOnTerminal({"--patch", spread, dir_ / "demo.gba"}, [] {
     rlimit limit{10 << 20, 10 << 20};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   });
@@ -747,6 +764,7 @@ TEST_F(CliTest, MessagesThatCannotBeWritten) {
 TEST_F(CliTest, StreamsMissingOrUnreadLeaveTheJobsStatus) {
   // As on Linux: a stream that the program was started without takes NUL,
   // and a reader that went away is no failure; the job decides the status.
+  if (!accepted_rom_) GTEST_SKIP() << kNoRomTheBuildAccepts;
   using testing::ChildStream;
   const std::string patched = "패치 성공\n" + output() + "\n";
   struct Case {
@@ -802,24 +820,30 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
   std::string tmp_file = io_ / "tmp-file";
   std::unique_ptr<testing::TmpDirOverride> tmp_for_case;
 
+  // A job that must get as far as writing patches with a patch of the
+  // test's own, a 12 MiB image: with the built-in one, only the ROM that a
+  // build records would, and the size limit below could fall past its image.
+  const std::string spread = io_ / "spread.cpf";
+  testing::WriteFile(spread, testing::MakeSpreadCpf(12 << 20, 16));
+  const std::vector<std::string> written = {"--patch", spread, dir_ / "demo.gba"};
   struct Case {
     const char* name;
     std::function<void()> arrange;
     std::function<void()> in_child;
-    std::string rom;
+    std::vector<std::string> args;
     std::string err;
   };
   std::vector<Case> cases = {
       {"directory at the output name",
        [&] { fs::create_directory(testing::PathOf(output())); },
        {},
-       dir_ / "demo.gba",
+       written,
        "orbent-patch: \"" + output() +
            "\" 파일을 바꿀 수 없습니다: 접근이 거부되었습니다\n"},
       {"temp directory missing",
        [&] { tmp_for_case = std::make_unique<testing::TmpDirOverride>(missing_tmp); },
        {},
-       dir_ / "demo.gba",
+       {dir_ / "demo.gba"},
        "orbent-patch: \"" + missing_tmp + testing::kSeparator +
            "\" 폴더에 임시 폴더를 만들 수 없습니다: 파일이나 폴더가 없습니다\n"},
       {"temp directory is a file",
@@ -828,7 +852,7 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
          tmp_for_case = std::make_unique<testing::TmpDirOverride>(tmp_file);
        },
        {},
-       dir_ / "demo.gba",
+       {dir_ / "demo.gba"},
        "orbent-patch: \"" + tmp_file + testing::kSeparator +
            "\" 폴더에 임시 폴더를 만들 수 없습니다: 폴더가 아닙니다\n"},
   };
@@ -856,28 +880,26 @@ TEST_F(CliTest, FailuresAreExplainedOnStderr) {
   // Cases that need a POSIX moment between fork and exec: dropping root's
   // privileges and limiting the file size. The Windows file layer's words
   // for such failures are checked in platform_files_win_test.
-  cases.push_back({"output directory not writable", [] {}, testing::BecomeNobodyIfRoot,
-                   locked + "/rom.gba",
+  cases.push_back({"output directory not writable",
+                   [] {},
+                   testing::BecomeNobodyIfRoot,
+                   {locked + "/rom.gba"},
                    "orbent-patch: \"" + locked +
                        "/\" 폴더에 파일을 만들 수 없습니다: 접근이 거부되었습니다\n"});
-  // Only a ROM that the build patches without a question gets as far as
-  // writing.
-  if (accepted_rom_) {
-    cases.push_back({"disk full", [] {}, file_size_limit, dir_ / "demo.gba",
-                     "orbent-patch: \"" + output() +
-                         "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다\n"});
-  }
+  cases.push_back({"disk full", [] {}, file_size_limit, written,
+                   "orbent-patch: \"" + output() +
+                       "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다\n"});
 #else
   cases.push_back(
       {"temp directory is a device",
        [&] { tmp_for_case = std::make_unique<testing::TmpDirOverride>("NUL"); },
        {},
-       dir_ / "demo.gba",
+       {dir_ / "demo.gba"},
        "orbent-patch: \"NUL\" 폴더에 임시 폴더를 만들 수 없습니다: 폴더가 아닙니다\n"});
 #endif
   for (const Case& c : cases) {
     c.arrange();
-    RunResult r = RunCli({c.rom}, io_, c.in_child, exe);
+    RunResult r = RunCli(c.args, io_, c.in_child, exe);
     tmp_for_case.reset();
     EXPECT_EQ(r.exit_code, 3) << c.name;
     EXPECT_EQ(r.out, "") << c.name;

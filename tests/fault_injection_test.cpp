@@ -290,13 +290,23 @@ TEST_F(FaultTest, FileSizeLimitEndsAsDiskFull) {
       {"limit below the target: growing fails", 10 << 20},
   };
   testing::WriteFile(rom_path(), testing::MakeRom("MARLOCKVESTA", 8 << 20));
+  // A patch that grows the 8 MiB ROM to 12 MiB, a record at each end, so that
+  // the limits fall where the cases say whatever patch the build carries.
+  testing::ScratchDir patches;
+  PatchJobOptions options;
+  options.patch_path = patches / "grow.cpf";
+  testing::WriteFile(
+      options.patch_path,
+      testing::MakeCpf(12 << 20, {{0xC0, {1, 2, 3}}, {(12 << 20) - 3, {4, 5, 6}}}));
   for (const auto& [name, limit_bytes] : cases) {
     SCOPED_TRACE(name);
-    testing::ChildResult child =
-        testing::RunJobInChild(rom_path(), false, [limit_bytes = limit_bytes] {
+    testing::ChildResult child = testing::RunJobInChild(
+        rom_path(), false,
+        [limit_bytes = limit_bytes] {
           rlimit limit{limit_bytes, limit_bytes};
           ::setrlimit(RLIMIT_FSIZE, &limit);
-        });
+        },
+        options);
     EXPECT_EQ(child.exit_code, 0);
     EXPECT_EQ(child.report, "\"" + output_path() +
                                 "\" 파일에 쓸 수 없습니다: 디스크 공간이 부족합니다");
@@ -404,7 +414,7 @@ TEST_F(FaultTest, HiddenNameRoadPatchesLikeTheUnnamedOne) {
     messages_.texts.clear();
     EXPECT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
               PatchJobOutcome::Finished);
-    EXPECT_EQ(testing::ReadFile(output_path()).size(), 12'582'912u);
+    EXPECT_EQ(testing::ReadFile(output_path()).size(), testing::BuiltInTargetSize());
     EXPECT_EQ(
         testing::ListDir(work_.path()),
         (std::vector<std::string>{kBracketedRomName, std::string(PatchedRomFileName)}));
@@ -471,7 +481,7 @@ TEST_F(FaultTest, UnusualNamesWork) {
     PatchJobResult result = RunPatchJobDetailed(rom, progress_, messages_);
     EXPECT_EQ(result.outcome, PatchJobOutcome::Finished);
     EXPECT_EQ(result.output_path, sub + "/" + std::string(PatchedRomFileName));
-    EXPECT_EQ(testing::ReadFile(result.output_path).size(), 12'582'912u);
+    EXPECT_EQ(testing::ReadFile(result.output_path).size(), testing::BuiltInTargetSize());
     EXPECT_EQ(testing::ListDir(sub).size(), 2u);
   }
 }

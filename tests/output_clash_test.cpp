@@ -197,7 +197,7 @@ TEST_F(OutputClashTest, PathsPastTheSystemsLimitAreCheckedAndPatched) {
   PatchJobResult patched =
       RunPatchJobDetailed(deep.path() + "own.gba", progress_, messages_);
   EXPECT_EQ(patched.outcome, PatchJobOutcome::Finished);
-  EXPECT_EQ(deep.Read(kPatchedName).size(), 12'582'912u);
+  EXPECT_EQ(deep.Read(kPatchedName).size(), testing::BuiltInTargetSize());
   EXPECT_EQ(deep.Read("own.gba"), rom_);
   EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
 }

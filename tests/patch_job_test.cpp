@@ -29,6 +29,19 @@ using testing::PathOf;
 constexpr size_t kRomSize = 8 * 1024 * 1024;
 constexpr const char* kKoreanRomName = "내 롬 [test] (1).gba";
 
+// What a job that made its image reports of `patch`, read the plain way: the
+// offset that follows each record, then the patch's size, so the bar ends
+// full however many records there are.
+std::vector<int32_t> PositionsOver(const Bytes& patch) {
+  std::vector<int32_t> positions;
+  for (const fixtures::ReferenceRecord& record :
+       fixtures::ReadCpfReference(patch).records) {
+    positions.push_back(static_cast<int32_t>(record.next_pos));
+  }
+  positions.push_back(static_cast<int32_t>(patch.size()));
+  return positions;
+}
+
 class PatchJobTest : public ::testing::Test, protected testing::JobScene {
  protected:
   PatchJobTest() : JobScene(kKoreanRomName, kRomSize) {}
@@ -56,19 +69,14 @@ TEST_F(PatchJobTest, WritesThePatchedCopyBesideTheRom) {
   EXPECT_EQ(result.output_path, output_path());
   Bytes patch(EmbeddedPatch().begin(), EmbeddedPatch().end());
   Bytes output = testing::ReadFile(output_path());
-  EXPECT_EQ(output.size(), 12'582'912u);
+  EXPECT_EQ(output.size(), testing::BuiltInTargetSize());
   EXPECT_TRUE(output == testing::ApplyByHand(patch, rom_));
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"패치 성공\n" + output_path()});
 
   // Progress runs over the patch file: one position per record, each the
-  // offset of the next record, ending at the end marker.
-  fixtures::ReferenceCpf parsed = fixtures::ReadCpfReference(patch);
+  // offset of the next record, then the patch's size, its maximum.
   EXPECT_EQ(progress_.maxima, std::vector<int32_t>{static_cast<int32_t>(patch.size())});
-  ASSERT_EQ(progress_.positions.size(), parsed.records.size());
-  for (size_t i = 0; i < parsed.records.size(); ++i) {
-    ASSERT_EQ(progress_.positions[i], static_cast<int32_t>(parsed.records[i].next_pos));
-  }
-  EXPECT_EQ(progress_.positions.back(), static_cast<int32_t>(patch.size() - 4));
+  EXPECT_EQ(progress_.positions, PositionsOver(patch));
 
   ExpectCleanAfterwards({kKoreanRomName, std::string(PatchedRomFileName)});
 }
@@ -276,11 +284,7 @@ TEST_F(PatchJobTest, RecordsInAnyOrderGiveTheImageOfThatOrder) {
     Bytes output = testing::ReadFile(output_path());
     EXPECT_EQ(output.size(), c.target);
     EXPECT_TRUE(output == testing::ApplyByHand(patch, rom_));
-    fixtures::ReferenceCpf parsed = fixtures::ReadCpfReference(patch);
-    ASSERT_EQ(progress_.positions.size(), parsed.records.size());
-    for (size_t i = 0; i < parsed.records.size(); ++i) {
-      ASSERT_EQ(progress_.positions[i], static_cast<int32_t>(parsed.records[i].next_pos));
-    }
+    EXPECT_EQ(progress_.positions, PositionsOver(patch));
   }
   ExpectCleanAfterwards({kKoreanRomName, std::string(PatchedRomFileName)});
 }
@@ -345,7 +349,7 @@ TEST_F(PatchJobTest, ReadOnlyRomGivesAWritableOutput) {
 TEST_F(PatchJobTest, ReplacesAWritableEarlierOutput) {
   testing::WriteFile(output_path(), {1, 2, 3});
   ASSERT_EQ(Run().outcome, PatchJobOutcome::Finished);
-  EXPECT_EQ(testing::ReadFile(output_path()).size(), 12'582'912u);
+  EXPECT_EQ(testing::ReadFile(output_path()).size(), testing::BuiltInTargetSize());
 }
 
 TEST_F(PatchJobTest, UmaskDecidesANewOutputsModeAndAReplacedOneKeepsItsOwn) {
@@ -379,7 +383,7 @@ TEST_F(PatchJobTest, UmaskDecidesANewOutputsModeAndAReplacedOneKeepsItsOwn) {
     struct stat st;
     ASSERT_EQ(::stat(output_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.expected);
-    EXPECT_EQ(static_cast<size_t>(st.st_size), 12'582'912u);
+    EXPECT_EQ(static_cast<uint64_t>(st.st_size), testing::BuiltInTargetSize());
   }
   ExpectCleanAfterwards({kKoreanRomName, std::string(PatchedRomFileName)});
 #endif

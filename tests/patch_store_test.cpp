@@ -89,7 +89,10 @@ TEST(PatchStoreTest, TheBuiltInPatchAsTheJobReadsItIsItByteForByte) {
   const long faults_before = MinorFaults();
   const unsigned sum = TouchEachPage(bytes, page);
   const long faults = MinorFaults() - faults_before;
-  EXPECT_LT(faults, static_cast<long>(bytes.size() / page / 100)) << sum;
+  // Fewer than one in a hundred of its whole pages, and none at all in a
+  // patch of fewer than a hundred.
+  const long pages = static_cast<long>(bytes.size() / page);
+  EXPECT_LT(faults, std::max(pages / 100, 1L)) << sum;
 #endif
   EXPECT_TRUE(Bytes(bytes.begin(), bytes.end()) == from_build);
 }

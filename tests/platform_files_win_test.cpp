@@ -152,7 +152,7 @@ TEST_F(WindowsJobTest, ARomOtherProgramsHaveOpenIsStillTheRom) {
     messages_ = {};
     EXPECT_EQ(RunPatchJobDetailed(rom_path(), progress_, messages_).outcome,
               PatchJobOutcome::Finished);
-    EXPECT_EQ(testing::ReadFile(output_path()).size(), 12'582'912u);
+    EXPECT_EQ(testing::ReadFile(output_path()).size(), testing::BuiltInTargetSize());
   }
 }
 

@@ -142,7 +142,7 @@ TEST_F(ReclaimTest, WhatAKilledJobLeftGoesWithTheNextJob) {
     RunJob();
     EXPECT_TRUE(testing::ListDir(tmp_.path()).empty());
     EXPECT_TRUE(LeftBesideRom().empty());
-    EXPECT_EQ(testing::ReadFile(output_path()).size(), 12'582'912u);
+    EXPECT_EQ(testing::ReadFile(output_path()).size(), testing::BuiltInTargetSize());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "orbent/dump_record.h"
+#include "orbent/patch_store.h"
 
 namespace orbent::testing {
 namespace fs = std::filesystem;
@@ -40,6 +41,10 @@ std::optional<Bytes> RomTheBuildAccepts() {
 
 Bytes ApplyByHand(const Bytes& patch, const Bytes& image) {
   return fixtures::ReferenceImage(fixtures::ReadCpfReference(patch), patch, image);
+}
+
+uint64_t BuiltInTargetSize() {
+  return fixtures::ReadCpfReference(EmbeddedPatch()).target_size;
 }
 
 std::string DeepDirectory(std::string base, size_t length) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cpf_reference.h"
+#include "orbent/patch_job.h"
 #include "orbent/sinks.h"
 #include "rom_builder.h"
 
@@ -66,10 +67,16 @@ std::vector<std::string> ListDir(const std::string& dir);
 
 using fixtures::MakeCpf;
 using fixtures::MakeRom;
+using fixtures::MakeSpreadCpf;
 using TestRecord = fixtures::CpfTestRecord;
 
 // The patched image computed the plain way, without the engine.
 Bytes ApplyByHand(const Bytes& patch, const Bytes& image);
+
+// The size of the image that the built-in patch makes, read from it the plain
+// way: what an output of the built-in road measures, whatever patch the build
+// carries.
+uint64_t BuiltInTargetSize();
 
 // Keeps what a job shows. Asked whether to patch a ROM that is not the dump
 // the build records, it answers `patch_anyway` (yes unless a test says no),
@@ -210,12 +217,17 @@ class BackgroundChild {
 // Runs the patch job on `rom_path` with RunUnprivileged, after `setup` in
 // the child. Exit code 0 with the error's text when the job threw PatchError,
 // 1 when it threw nothing.
+// `options` as RunPatchJobDetailed takes them: a patch file of the test's
+// own in the place of the built-in one, for a test whose outcome hangs on
+// the patch's shape.
 ChildResult RunJobInChild(const std::string& rom_path, bool drop_privileges = true,
-                          const std::function<void()>& setup = {});
+                          const std::function<void()>& setup = {},
+                          const PatchJobOptions& options = {});
 
 // What RunJobInChild runs in the child, for a BackgroundChild.
 std::function<int(std::string& report)> PatchJobBody(
-    const std::string& rom_path, const std::function<void()>& setup = {});
+    const std::string& rom_path, const std::function<void()>& setup = {},
+    const PatchJobOptions& options = {});
 #endif
 
 // Makes nested directories under `base` (which must exist, or be created

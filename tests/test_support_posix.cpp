@@ -190,13 +190,14 @@ ChildResult RunUnprivileged(const std::function<int(std::string& report)>& body,
 }
 
 std::function<int(std::string& report)> PatchJobBody(const std::string& rom_path,
-                                                     const std::function<void()>& setup) {
-  return [rom_path, setup](std::string& report) {
+                                                     const std::function<void()>& setup,
+                                                     const PatchJobOptions& options) {
+  return [rom_path, setup, options](std::string& report) {
     if (setup) setup();
     RecordingProgress progress;
     RecordingMessages messages;
     try {
-      RunPatchJob(rom_path, progress, messages);
+      RunPatchJobDetailed(rom_path, progress, messages, options);
     } catch (const PatchError& e) {
       report = e.what();
       return 0;
@@ -206,8 +207,9 @@ std::function<int(std::string& report)> PatchJobBody(const std::string& rom_path
 }
 
 ChildResult RunJobInChild(const std::string& rom_path, bool drop_privileges,
-                          const std::function<void()>& setup) {
-  return RunUnprivileged(PatchJobBody(rom_path, setup), drop_privileges);
+                          const std::function<void()>& setup,
+                          const PatchJobOptions& options) {
+  return RunUnprivileged(PatchJobBody(rom_path, setup, options), drop_privileges);
 }
 
 }  // namespace orbent::testing

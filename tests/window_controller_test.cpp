@@ -14,8 +14,10 @@
 
 #include "homepage_url.h"
 #include "orbent/dump_record.h"
+#include "orbent/memory_patch_job.h"
 #include "orbent/patch_job.h"
 #include "page_flow.h"
+#include "patch_file_job.h"
 #include "test_support.h"
 #include "window_texts.h"
 
@@ -428,19 +430,33 @@ TEST(WindowControllerTest, ARomThatIsNotTheRecordedDumpIsPatchedOnlyAfterAYes) {
 }
 
 // A ROM of the right game in a scratch folder, the engine's temporary files
-// in another; the controller has taken the ROM on the patch page.
+// in another; the controller has taken the ROM on the patch page. The job
+// patches it with a patch of the scene's own, whatever the build carries:
+// `patch`, by default thousands of records through an image grown to 12 MiB,
+// as a translation's, so the job reports far more positions than a bar
+// shows. `job` is the job on files unless a test gives another.
 struct PatchScene {
   testing::ScratchDir work;
   testing::ScratchDir tmp;
   testing::TmpDirOverride tmp_override{tmp.path()};
   std::string rom = work / "롬.gba";
+  testing::ScratchDir patches;
+  std::string patch_path = patches / "patch.cpf";
   FakeView view;
-  WindowController controller{view};
+  WindowController controller;
 
-  PatchScene() {
+  explicit PatchScene(const testing::Bytes& patch = testing::MakeSpreadCpf(12 << 20,
+                                                                           2000),
+                      WindowController::PatchJob job = nullptr)
+      : controller(view, job ? std::move(job) : testing::PatchFileJob(patch_path)) {
     testing::WriteFile(rom, testing::MakeRom("MARLOCKVESTA", 8 * 1024 * 1024));
+    testing::WriteFile(patch_path, patch);
     view.page = kPatch;
     controller.DropRom({FileItem(RomFile{rom})});
+  }
+  // The job the controller runs, run without it.
+  PatchJobOutcome RunJob(ProgressSink& progress, MessageSink& messages) const {
+    return testing::PatchFileJob(patch_path)(rom, progress, messages);
   }
 };
 
@@ -450,7 +466,7 @@ TEST(WindowControllerTest, TheBarMovesByWholePercentsAndIsUpToDateForTheMessage)
   {
     PatchScene reference;
     testing::RecordingMessages ignored;
-    ASSERT_EQ(RunPatchJob(reference.rom, engine, ignored), PatchJobOutcome::Finished);
+    ASSERT_EQ(reference.RunJob(engine, ignored), PatchJobOutcome::Finished);
   }
   ASSERT_EQ(engine.maxima.size(), 1u);
   const int32_t max = engine.maxima.front();
@@ -482,8 +498,62 @@ TEST(WindowControllerTest, TheBarMovesByWholePercentsAndIsUpToDateForTheMessage)
   EXPECT_LE(bar.positions.size(), 102u);
   EXPECT_TRUE(std::is_sorted(bar.positions.begin(), bar.positions.end()));
   EXPECT_EQ(bar.positions.back(), engine.positions.back());
+  EXPECT_EQ(bar.positions.back(), max) << "not full when the job said it was done";
   EXPECT_EQ(scene.view.positions_at_message,
             std::vector<std::size_t>{bar.positions.size()});
+}
+
+// Whatever the patch, the bar stands at its maximum when the success message
+// shows: the job on files, as the windows run it, and the job in memory, as
+// the web page runs it (its caller shows the message once the output is
+// saved). However few records a patch has, the last position the job
+// reports is the maximum itself.
+TEST(WindowControllerTest, TheBarIsFullWhenTheSuccessMessageShowsWhateverThePatch) {
+  std::vector<testing::TestRecord> nine;
+  for (uint32_t i = 1; i <= 9; ++i) nine.push_back({i * 0x1A0000, {0xB0, 0x9D}});
+  const struct {
+    const char* name;
+    testing::Bytes patch;
+  } shapes[] = {
+      {"no records, the image cut to 4 MiB", testing::MakeCpf(4 << 20, {})},
+      {"one record", testing::MakeCpf(8 << 20, {{0x100000, {1, 2, 3, 4, 5, 6, 7, 8}}})},
+      {"nine records, the image grown to 16 MiB", testing::MakeCpf(16 << 20, nine)},
+      {"thousands of records, the image grown to 12 MiB",
+       testing::MakeSpreadCpf(12 << 20, 5000)},
+  };
+  const auto in_memory = [](const testing::Bytes& patch) -> WindowController::PatchJob {
+    return [patch](const std::string& rom_path, ProgressSink& progress,
+                   MessageSink& messages) {
+      MemoryPatchJobOptions options;
+      options.patch = patch;
+      const MemoryPatchJobResult result =
+          RunPatchJobInMemory(testing::ReadFile(rom_path), progress, messages, options);
+      if (result.outcome == PatchJobOutcome::Finished) {
+        messages.ShowMessage(PatchSucceededText(rom_path, std::nullopt));
+      }
+      return result.outcome;
+    };
+  };
+  for (const auto& shape : shapes) {
+    for (const bool on_files : {true, false}) {
+      SCOPED_TRACE(std::string(shape.name) + (on_files ? ", on files" : ", in memory"));
+      PatchScene scene(shape.patch, on_files ? nullptr : in_memory(shape.patch));
+      scene.view.log.clear();
+
+      scene.controller.Run([&scene] { scene.controller.Button5Click(); });
+
+      const testing::RecordingProgress& bar = scene.view.progress;
+      const auto patch_size = static_cast<int32_t>(shape.patch.size());
+      EXPECT_EQ(bar.maxima, std::vector<int32_t>{patch_size});
+      ASSERT_EQ(scene.view.positions_at_message.size(), 1u);
+      // The position the bar had been told last when the message showed;
+      // -1: none, the bar never moved.
+      const std::size_t told = scene.view.positions_at_message.front();
+      EXPECT_EQ(told > 0 ? bar.positions[told - 1] : -1, patch_size);
+      EXPECT_EQ(bar.positions.size(), told) << "the bar moved after the message";
+      EXPECT_EQ(scene.view.log.back(), "close");
+    }
+  }
 }
 
 // The ROM of PatchScene in a folder of its own, with the same name and title
@@ -505,7 +575,7 @@ testing::Bytes UndisturbedOutput() {
   PatchScene reference;
   testing::RecordingProgress progress;
   testing::RecordingMessages messages;
-  EXPECT_EQ(RunPatchJob(reference.rom, progress, messages), PatchJobOutcome::Finished);
+  EXPECT_EQ(reference.RunJob(progress, messages), PatchJobOutcome::Finished);
   return testing::ReadFile(reference.work / std::string(PatchedRomFileName));
 }
 

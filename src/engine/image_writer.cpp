@@ -107,6 +107,7 @@ void WriteRecords(ImageWriter& image, std::span<const uint8_t> patch_bytes,
       },
       progress);
   image.Finish();
+  progress.SetPosition(static_cast<int32_t>(patch_bytes.size()));
 }
 
 }  // namespace orbent

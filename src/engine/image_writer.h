@@ -67,7 +67,11 @@ uint64_t WindowSizeFor(std::span<const uint8_t> patch_bytes, uint32_t target_siz
                        uint64_t window_size = ImageWriter::kWindowSize);
 
 // Writes the records of accepted `patch_bytes` into `image`, with progress,
-// and finishes it.
+// and finishes it. Progress runs over the patch's bytes, whose size every job
+// sets as the maximum: after each record the offset of what follows it
+// (ApplyCpfRecords), then, once the image is whole, the patch's size. The
+// records alone never reach that (the end marker is no record's, and a patch
+// may have none), and a bar must be full when the job says it is done.
 void WriteRecords(ImageWriter& image, std::span<const uint8_t> patch_bytes,
                   ProgressSink& progress);
 

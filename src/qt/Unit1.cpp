@@ -113,8 +113,9 @@ std::vector<ui::DroppedItem> DroppedItems(const QMimeData* data) {
 
 }  // namespace
 
-TForm1::TForm1(GuiServices& services, bool stand_in_patch, QWidget* parent)
-    : QWidget(parent), services_(services) {
+TForm1::TForm1(GuiServices& services, bool stand_in_patch,
+               ui::WindowController::PatchJob job, QWidget* parent)
+    : QWidget(parent), services_(services), controller_(*this, std::move(job)) {
   LoadGuiAssets();
   InstallAccessibleInterfaces();
   setObjectName(ToQString(ui::kWindowName));

@@ -60,9 +60,11 @@ class TForm1 : public QWidget, public ui::WindowView {
  public:
   // `services` must outlive the window. `stand_in_patch` says whether to mark
   // the window as carrying the stand-in patch; it is this build's fact
-  // unless a test asks for the other.
+  // unless a test asks for the other. `job` is what Patch runs: the engine's
+  // job with the built-in patch, unless a test gives one of its own.
   explicit TForm1(GuiServices& services,
                   bool stand_in_patch = orbent::EmbeddedPatchIsStandIn(),
+                  ui::WindowController::PatchJob job = RunPatchJob,
                   QWidget* parent = nullptr);
 
   // Shows the page captioned `caption` (letter case ignored, first match)
@@ -125,7 +127,7 @@ class TForm1 : public QWidget, public ui::WindowView {
   void KeepPainting();
 
   GuiServices& services_;
-  ui::WindowController controller_{*this};
+  ui::WindowController controller_;
   qreal background_ratio_ = 0;  // the scale Image1's picture was drawn for
   bool watching_screen_ = false;
 

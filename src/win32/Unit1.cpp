@@ -147,7 +147,9 @@ void TForm1::RegisterWindowClasses() {
   (void)registered;
 }
 
-TForm1::TForm1(WinGuiServices& services, bool stand_in_patch) : services_(services) {
+TForm1::TForm1(WinGuiServices& services, bool stand_in_patch,
+               ui::WindowController::PatchJob job)
+    : services_(services), controller_(*this, std::move(job)) {
   RegisterWindowClasses();
   // WM_NCCREATE hands the window to Form1.
   if (!WindowStepFails(ui::kWindowName)) {

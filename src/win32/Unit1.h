@@ -53,9 +53,11 @@ class WinGuiServices;
 // behind.
 class TForm1 : public ui::WindowView {
  public:
-  // `services` must outlive the object.
+  // `services` must outlive the object. `job` is what Patch runs: the
+  // engine's job with the built-in patch, unless a test gives one of its own.
   explicit TForm1(WinGuiServices& services,
-                  bool stand_in_patch = orbent::EmbeddedPatchIsStandIn());
+                  bool stand_in_patch = orbent::EmbeddedPatchIsStandIn(),
+                  ui::WindowController::PatchJob job = RunPatchJob);
   ~TForm1();
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -168,7 +170,7 @@ class TForm1 : public ui::WindowView {
   static constexpr UINT kHomepageMessage = WM_APP + 1;
 
   WinGuiServices& services_;
-  ui::WindowController controller_{*this};
+  ui::WindowController controller_;
   std::vector<Placed> placed_;  // every control, for scaling
   std::vector<HWND> pages_;     // Notebook1's pages, in page order
   std::size_t active_page_ = 0;

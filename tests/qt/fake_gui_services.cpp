@@ -1,9 +1,15 @@
 #include "fake_gui_services.h"
 
 #include <QFileDialog>
+#include <QProgressBar>
 
-void FakeGuiServices::ShowMessage(QWidget*, const QString& text) {
+void FakeGuiServices::ShowMessage(QWidget* parent, const QString& text) {
   messages.append(text);
+  if (const auto* bar = parent != nullptr ? parent->findChild<QProgressBar*>(
+                                                QStringLiteral("ProgressBar1"))
+                                          : nullptr) {
+    bars_at_messages.append({bar->value(), bar->maximum()});
+  }
 }
 
 bool FakeGuiServices::AskYesNo(QWidget*, const QString& text) {

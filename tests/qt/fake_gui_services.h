@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "gui_services.h"
 
@@ -26,7 +27,9 @@ class FakeGuiServices final : public orbent::gui::GuiServices {
   // something else patches its ROM whatever dump the build records.
   bool answers_yes = true;
 
-  QStringList messages;           // texts shown in the message box
+  QStringList messages;  // texts shown in the message box
+  // ProgressBar1's value and maximum when each message showed.
+  QList<std::pair<int, int>> bars_at_messages;
   QStringList questions;          // texts shown in the question box
   QStringList errors;             // texts shown in the error box
   QList<QUrl> opened_urls;        // every OpenUrl call

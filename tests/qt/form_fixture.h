@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 #include "Unit1.h"
 #include "fake_gui_services.h"
@@ -15,11 +16,15 @@ class QScrollBar;
 class QWindow;
 
 // One window as the program shows it, with a fake for the boxes, the dialog
-// and the browser.
+// and the browser; its Patch runs `job`, the built-in patch's unless a test
+// gives its own (patch_file_job.h).
 struct FormFixture {
   FakeGuiServices services;
-  std::unique_ptr<orbent::gui::TForm1> form =
-      std::make_unique<orbent::gui::TForm1>(services);
+  std::unique_ptr<orbent::gui::TForm1> form;
+
+  explicit FormFixture(orbent::ui::WindowController::PatchJob job = orbent::RunPatchJob)
+      : form(std::make_unique<orbent::gui::TForm1>(
+            services, orbent::EmbeddedPatchIsStandIn(), std::move(job))) {}
 
   // Shows the window and waits until it is exposed and active. Returns false
   // if that does not happen.

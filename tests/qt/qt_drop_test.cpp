@@ -14,10 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "cpf_reference.h"
 #include "form_fixture.h"
+#include "orbent/patch_store.h"
 
 class DropTest : public QObject {
   Q_OBJECT
@@ -154,7 +157,8 @@ void DropTest::RomFromFolderNamedInAnOldEncoding() {
            qPrintable(f.services.messages.front()));
   struct stat st;
   QCOMPARE(::stat((folder + "/모라비네 (K) [v0.9].gba").constData(), &st), 0);
-  QCOMPARE(st.st_size, 12 * 1024 * 1024);
+  QCOMPARE(static_cast<uint64_t>(st.st_size),
+           orbent::fixtures::ReadCpfReference(orbent::EmbeddedPatch()).target_size);
 }
 
 void DropTest::RomGivenAtStart_data() {

@@ -19,10 +19,14 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "cpf_reference.h"
 #include "form_fixture.h"
 #include "orbent/dump_record.h"
 #include "orbent/patch_job.h"
+#include "orbent/patch_store.h"
+#include "patch_file_job.h"
 #include "window_cases.h"
 #include "window_texts.h"
 #include "window_view.h"
@@ -41,6 +45,23 @@ struct Scratch {
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
 };
+
+// A patch of the test's own for a test whose outcome hangs on the patch's
+// shape: records all through an image grown to 12 MiB, so the job reports
+// positions all the way, whatever patch the build carries. Written into the
+// scratch folder; its path is for PatchFileJob.
+std::string WriteSpreadPatch(const Scratch& scratch) {
+  const QString path = scratch.Path(QStringLiteral("spread.cpf"));
+  const std::vector<uint8_t> patch = orbent::fixtures::MakeSpreadCpf(12 << 20, 1000);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(reinterpret_cast<const char*>(patch.data()),
+                 static_cast<qint64>(patch.size())) !=
+          static_cast<qint64>(patch.size())) {
+    qFatal("cannot write %s", qPrintable(path));
+  }
+  return QFile::encodeName(path).toStdString();
+}
 
 // Browse answered with `rom`, then Patch.
 void ChooseAndPatch(FormFixture& f, const QString& rom) {
@@ -88,7 +109,10 @@ void PatchTest::RightRomIsPatchedAndWindowCloses() {
   QCOMPARE(lines, (QStringList{QStringLiteral("패치 성공"), output}));
   QVERIFY(QFile::exists(output));
   QCOMPARE(QFileInfo(rom).size(), 8 * 1024 * 1024);  // the ROM is only read
-  QVERIFY(f.Control<QProgressBar>("ProgressBar1")->value() > 0);
+  // The bar full when the box said so, its maximum the built-in patch's size.
+  const int patch_size = static_cast<int>(orbent::EmbeddedPatch().size());
+  QCOMPARE(f.services.bars_at_messages,
+           (QList<std::pair<int, int>>{{patch_size, patch_size}}));
   QVERIFY(!f.Control<QPushButton>("Button5")->isEnabled());
   QVERIFY(!f.form->isVisible());
 }
@@ -232,7 +256,7 @@ void PatchTest::WhileTheJobRunsTheBarMovesByPercentsAndTheWindowAnswersButStays(
   QVERIFY(scratch.Ready());
   const QString rom = scratch.Path(QStringLiteral("rom.gba"));
   QVERIFY(WriteRom(rom, kRightTitle));
-  FormFixture f;
+  FormFixture f(orbent::testing::PatchFileJob(WriteSpreadPatch(scratch)));
   QVERIFY(f.Show());
   f.GoToPatchPage();
   f.services.file_answers.push_back(rom);
@@ -259,12 +283,14 @@ void PatchTest::WhileTheJobRunsTheBarMovesByPercentsAndTheWindowAnswersButStays(
   QTest::mouseClick(f.Control<QPushButton>("Button5"), Qt::LeftButton);
 
   QCOMPARE(f.services.messages.size(), 1);
-  // The engine reports each of the patch's thousands of records; the bar
-  // hears of each whole percent once, and of the last position.
+  // The engine reports each of the patch's thousand records; the bar hears
+  // of each whole percent once, and is full when the box shows.
   QVERIFY2(values.size() <= 102 && values.size() >= 20,
            qPrintable(QString::number(values.size())));
   QVERIFY(std::is_sorted(values.begin(), values.end()));
-  QVERIFY(qint64{values.back()} * 100 > qint64{bar->maximum()} * 99);
+  QCOMPARE(values.back(), bar->maximum());
+  QCOMPARE(f.services.bars_at_messages,
+           (QList<std::pair<int, int>>{{bar->maximum(), bar->maximum()}}));
   QCOMPARE(messages_when_answered, 0);  // answered while the job ran
   QVERIFY(!closed_while_running);
   QVERIFY(!f.form->isVisible());  // the finished job closed it
@@ -292,7 +318,9 @@ void PatchTest::RequestsThatComeWhileTheJobRunsAreRefused() {
   QVERIFY(QDir(scratch.dir.path()).mkdir(QStringLiteral("other")));
   const QString other = scratch.Path(QStringLiteral("other/rom.gba"));
   QVERIFY(WriteRom(other, kRightTitle));
-  FormFixture f;
+  // The request is posted at the bar's first position and taken at its next,
+  // while the job runs: a patch whose records go on after the first.
+  FormFixture f(orbent::testing::PatchFileJob(WriteSpreadPatch(scratch)));
   QVERIFY(f.Show());
   f.GoToPatchPage();
   f.services.file_answers.push_back(rom);

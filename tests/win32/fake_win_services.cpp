@@ -1,9 +1,34 @@
 #include "fake_win_services.h"
 
+// After windows.h, which fake_win_services.h brings.
+#include <commctrl.h>
+
 #include <cwchar>
 
-void FakeWinServices::ShowMessage(HWND, const std::wstring& text) {
+namespace {
+
+// EnumChildWindows' callback: stops at the first progress bar, kept in the
+// HWND that `found` points to.
+BOOL CALLBACK FindProgressBar(HWND child, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(child, name, 64);
+  if (std::wcscmp(name, PROGRESS_CLASSW) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
+}  // namespace
+
+void FakeWinServices::ShowMessage(HWND owner, const std::wstring& text) {
   messages.push_back(text);
+  HWND bar = nullptr;
+  if (owner != nullptr) {
+    EnumChildWindows(owner, FindProgressBar, reinterpret_cast<LPARAM>(&bar));
+  }
+  if (bar != nullptr) {
+    bars_at_messages.emplace_back(SendMessageW(bar, PBM_GETPOS, 0, 0),
+                                  SendMessageW(bar, PBM_GETRANGE, FALSE, 0));
+  }
 }
 
 bool FakeWinServices::AskYesNo(HWND, const std::wstring& text) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win_gui_services.h"
@@ -21,7 +22,10 @@ class FakeWinServices final : public orbent::win32::WinGuiServices {
   // something else patches its ROM whatever dump the build records.
   bool answers_yes = true;
 
-  std::vector<std::wstring> messages;   // texts shown in the message box
+  std::vector<std::wstring> messages;  // texts shown in the message box
+  // The window's progress bar, its position and its maximum, when each
+  // message showed.
+  std::vector<std::pair<LRESULT, LRESULT>> bars_at_messages;
   std::vector<std::wstring> questions;  // texts shown in the question box
   std::vector<std::wstring> errors;     // texts shown in the error box
   std::vector<std::wstring> opened_urls;

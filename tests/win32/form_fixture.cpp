@@ -10,8 +10,9 @@
 
 std::wstring W(std::string_view utf8) { return orbent::Wide(utf8); }
 
-FormFixture::FormFixture(bool stand_in_patch)
-    : form(std::make_unique<orbent::win32::TForm1>(services, stand_in_patch)) {
+FormFixture::FormFixture(bool stand_in_patch, orbent::ui::WindowController::PatchJob job)
+    : form(std::make_unique<orbent::win32::TForm1>(services, stand_in_patch,
+                                                   std::move(job))) {
   ShowWindow(form->hwnd(), SW_SHOW);
   SetForegroundWindow(form->hwnd());
   SetActiveWindow(form->hwnd());

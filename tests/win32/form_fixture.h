@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Unit1.h"
@@ -18,8 +19,12 @@ struct FormFixture {
   std::unique_ptr<orbent::win32::TForm1> form;
 
   // `stand_in_patch`: whether the window is that of a build carrying the
-  // stand-in patch.
-  explicit FormFixture(bool stand_in_patch = false);
+  // stand-in patch. Its Patch runs `job`, the built-in patch's unless a test
+  // gives its own (patch_file_job.h).
+  explicit FormFixture(bool stand_in_patch = false,
+                       orbent::ui::WindowController::PatchJob job = orbent::RunPatchJob);
+  explicit FormFixture(orbent::ui::WindowController::PatchJob job)
+      : FormFixture(false, std::move(job)) {}
 
   // The control named `name` in the layout tables; fails the test if none.
   HWND Control(std::string_view name) const;

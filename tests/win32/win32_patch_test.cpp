@@ -12,12 +12,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "form_fixture.h"
 #include "orbent/dump_record.h"
 #include "orbent/patch_job.h"
 #include "page_flow.h"
+#include "patch_file_job.h"
 #include "test_support.h"
 #include "wide_text.h"
 #include "window_cases.h"
@@ -67,9 +69,13 @@ TEST(Win32Patch, TheRightRomIsPatchedAsEverywhereAndTheWindowCloses) {
     ASSERT_EQ(f.services.messages.size(), 1u);
     // "패치 성공", a Windows line break, the output's path.
     EXPECT_EQ(f.services.messages.front(), W("패치 성공\r\n" + output));
-    EXPECT_EQ(ot::ReadFile(output),
-              ot::ApplyByHand(ot::ReadFile(ORBENT_EMBEDDED_PATCH_FILE), original));
+    const ot::Bytes patch = ot::ReadFile(ORBENT_EMBEDDED_PATCH_FILE);
+    EXPECT_EQ(ot::ReadFile(output), ot::ApplyByHand(patch, original));
     EXPECT_EQ(ot::ReadFile(rom), original);  // the ROM is only read
+    // The bar full when the box said so, its maximum the patch's size.
+    const auto patch_size = static_cast<LRESULT>(patch.size());
+    EXPECT_EQ(f.services.bars_at_messages,
+              (std::vector<std::pair<LRESULT, LRESULT>>{{patch_size, patch_size}}));
     EXPECT_FALSE(f.form->IsOpen());
   }
 }
@@ -184,7 +190,13 @@ TEST(Win32Patch, WhileTheJobRunsTheBarMovesByPercentsAndTheWindowPaintsButStays)
   Scratch scratch;
   const std::string rom = scratch.Path("rom.gba");
   ot::WriteFile(rom, ot::MakeRom("MARLOCKVESTA", kRomSize));
-  FormFixture f;
+  // A patch of the test's own, whatever the build carries: a thousand
+  // records through an image grown to 12 MiB, so the job reports positions
+  // all the way.
+  const std::string patch_path = scratch.Path("spread.cpf");
+  const ot::Bytes patch = ot::MakeSpreadCpf(12 << 20, 1000);
+  ot::WriteFile(patch_path, patch);
+  FormFixture f(ot::PatchFileJob(patch_path));
   f.GoToPage(2);
   f.services.file_answers.push_back(orbent::Wide(rom));
   f.Click("Button4");
@@ -196,21 +208,22 @@ TEST(Win32Patch, WhileTheJobRunsTheBarMovesByPercentsAndTheWindowPaintsButStays)
 
   ASSERT_EQ(f.services.messages.size(), 1u);
   const auto& at = WhileTheJobRuns::bar_at;
-  // The engine reports each of the patch's thousands of records; the bar
-  // hears of each whole percent once, and of the last position.
+  // The engine reports each of the patch's thousand records; the bar hears
+  // of each whole percent once, and is full when the box shows.
   EXPECT_LE(WhileTheJobRuns::positions, 102);
   EXPECT_GE(WhileTheJobRuns::positions, 20);
   EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
-  const auto patch_size =
-      static_cast<LPARAM>(ot::ReadFile(ORBENT_EMBEDDED_PATCH_FILE).size());
+  const auto patch_size = static_cast<LPARAM>(patch.size());
   ASSERT_FALSE(at.empty());
-  EXPECT_GT(at.back() * 100, patch_size * 99) << at.back() << " of " << patch_size;
+  EXPECT_EQ(at.back(), patch_size);
+  EXPECT_EQ(f.services.bars_at_messages,
+            (std::vector<std::pair<LRESULT, LRESULT>>{{patch_size, patch_size}}));
   EXPECT_EQ(WhileTheJobRuns::messages_at_label_paint, 0)
       << "Label1 was not painted before the job ended";
   EXPECT_TRUE(WhileTheJobRuns::open_after_close);
   EXPECT_FALSE(f.form->IsOpen());  // the finished job closed it
   EXPECT_EQ(ot::ReadFile(scratch.Path(std::string(orbent::PatchedRomFileName))).size(),
-            12u * 1024 * 1024);
+            12u << 20);
 }
 
 // A request sent to the window at the bar's first position, while the job

@@ -24,7 +24,8 @@ class MessageSink {
 };
 
 // Receives progress as a position between 0 and a maximum. The minimum is
-// always 0; values may exceed 65,535.
+// always 0; values may exceed 65,535. A job that made its image reports the
+// maximum itself before it says so, whatever the patch.
 class ProgressSink {
  public:
   virtual ~ProgressSink() = default;
