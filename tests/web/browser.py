@@ -2,6 +2,7 @@
 the benchmark start it: as root, reaching for nothing on its own; and how
 a player walks the page."""
 
+import hashlib
 import os
 import time
 
@@ -29,6 +30,11 @@ def start_browser(profile, downloads=None, logs=False):
         driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                {"behavior": "allow", "downloadPath": downloads})
     return driver
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
 
 
 def module_tables(driver):

@@ -14,7 +14,6 @@ src/cli/orbent-patch. Prints 'N passed, N failed' last.
 
 import argparse
 import base64
-import hashlib
 import json
 import os
 import shutil
@@ -28,7 +27,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
-from browser import PageDriving, module_tables, start_browser
+from browser import PageDriving, module_tables, sha256, start_browser
 
 ARGS = None  # the command line, parsed in main()
 
@@ -71,10 +70,6 @@ class Fixtures:
         assert done.returncode != 0, "the native program patched it"
         return done.stderr
 
-
-def sha256(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
 
 
 def file_url(path):

@@ -10,7 +10,6 @@ through the file chooser, patched, and the one box that follows closed.
 Exits non-zero, saying why, when a page fails.
 """
 
-import hashlib
 import os
 import shutil
 import sys
@@ -19,12 +18,8 @@ import tempfile
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.support.ui import WebDriverWait
 
-from browser import PageDriving, module_tables, start_browser
+from browser import PageDriving, module_tables, sha256, start_browser
 
-
-def sha256(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
 
 
 class Player(PageDriving):
